@@ -209,10 +209,12 @@ def battle_of_three(client, dsoc, base, mod, run_seconds, tools=(), watched=None
 
 
 @contextlib.contextmanager
-def hud_run(client, dsoc, base, mod, run_seconds=600, tools=(), standin=(), chat=False):
-    """The battle of three with player 2 watched, once its own wave stands."""
+def hud_run(client, dsoc, base, mod, run_seconds=600, tools=(), standin=(), chat=False,
+            lines=lambda player: []):
+    """The battle of three with player 2 watched, once its own wave stands;
+    lines(player): more lines of the player's port.cs."""
     with battle_of_three(client, dsoc, base, mod, run_seconds, tools, WATCHED,
-                         standin=standin, chat=chat) as battle:
+                         lines=lines, standin=standin, chat=chat) as battle:
         watched = battle.clients[PLAYERS.index(WATCHED)]
         watched.wait_logged("wave seen", battle.wait(60), *battle.logs)
         stop = threading.Event()

@@ -15,8 +15,9 @@ one paced three-player battle and gives each player a port of its own.
   host's copy of the squad walks there and takes it, the host reports the
   location taken (13, state 2) with player 2's squad, the stand-in sends
   that player 2 won (15) and the combat resolution (20)
-  every client shows the result window in its combat resolution, player 2
-  "Victory" with the victory music, the others "Defeat" with the defeat music
+  every client shows the combat result screen in the match's combat
+  resolution, player 2's headed "Victory" with the victory music, the
+  others' "Defeat" with the defeat music
 
 The battle is hudRun.py's battle_of_three, all three clients offscreen. The
 "check " lines of each console log must equal the expected ones. Every

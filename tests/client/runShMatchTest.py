@@ -32,8 +32,10 @@ ImageMagick's import at each step, checking each shot by its pixels:
    the players' colours split by their points, the minimap, the objectives
    button, the open chat's tabs); the battle goes on until the stand-in has counted the last death
    of one side and sent who won and the combat resolution;
-6. the result window, its title the outcome for this player (result.png);
-   its button clicked, the lobby again (back.png).
+6. the combat result screen, its gains frame's heading the outcome for this
+   player and its background and banner the outcome's (result.png; the
+   count-down held still by the mod); next clicked, the resurrection frame;
+   its done clicked, the lobby again (back.png).
 
 KEEP_RUNSH_MATCH_ROOT=1 keeps the folder of the run.
 Usage: runShMatchTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
@@ -56,6 +58,7 @@ from combatHudClientTest import BAR_X, FILL_W, FILL_X, OWN, RIVAL, bar_problems,
 import makeBattleChatArt  # noqa: E402
 import makeCombatHudArt  # noqa: E402
 import makeCombatRootArt  # noqa: E402
+import makeCombatResArt  # noqa: E402
 import makeHeroPanelArt  # noqa: E402
 import makeLobbyChatArt  # noqa: E402
 import makeLobbyArt  # noqa: E402
@@ -77,8 +80,6 @@ NAME_ORANGE = colour("#ff9000")
 # green, or orange once hurt (a fill of one small bar at least).
 FOE_BAR = (235, 64, 64)
 OWN_BARS = ((74, 189, 43), (255, 161, 0))
-PANEL = (24, 20, 16)
-TITLE = (255, 232, 160)
 PHRASES = {"victory": "Victory", "defeat": "Defeat"}
 # The combat display's places at 1024 x 768: the main panel (800 x 146) at
 # the bottom centre, its minimap (120 x 120) and objectives button (32 x 14)
@@ -98,6 +99,8 @@ OPEN_BUTTON_POINT = (CHAT_X + CHAT_SIZE[0] - 9 - 16, 9 + 13)
 # Over the battle, off the display's controls.
 AWAY = (700, 150)
 CHAT_LINE = "gg"
+RESULT_BACKGROUND = {"victory": "combat_res_background_blue", "defeat": "combat_res_background_red"}
+RESULT_BANNER = {"victory": "combat_res_top_victory", "defeat": "combat_res_top_defeat"}
 
 
 def numbers(line):
@@ -190,14 +193,26 @@ def player(root, session, limit, stop):
                 break
     finally:
         x.hold("Alt_L", down=False)
+    results(told, shots, pointer, middle)
+
+
+def results(told, shots, pointer, middle):
+    """The combat result screen shot, next and done clicked, the lobby shot."""
     line = told("check result")
     if not line:
         return
     shots.take("result")
-    # The battle keeps the mouse locked to its window.
-    if pointer.click(middle(numbers(line)[-4:])) and told("check lobby again"):
-        shots.take("back")
-        pointer.cursor()                                   # the client may quit
+    # The battle may keep the mouse locked to its window.
+    for name, next_line in (("check result", "check revival"),
+                            ("check revival", "check lobby again")):
+        target = middle(numbers(line)[-4:])
+        if not (pointer.click(target, locked=False) or pointer.click(target)):
+            return
+        line = told(next_line)
+        if not line:
+            return
+    shots.take("back")
+    pointer.cursor()                                       # the client may quit
 
 
 def select_step(x, pointer, told):
@@ -405,14 +420,20 @@ def check_opened_chat(rows, top):
     return problems
 
 
-def check_result(rows, outcome):
-    width, height = SIZE
-    left, top = (width - 420) // 2, (height - 200) // 2
+def check_result(rows, outcome, frame):
+    """The gains frame at (x, y), 800 x 600 centred on the screen: the
+    outcome's background in its left margin beside the rows, its banner
+    across its top."""
+    x, y = frame[:2]
     problems = []
-    if count(rows, (left + 5, top + 5, left + 415, top + 20), lambda p: near(p, PANEL, 12)) < 3000:
-        problems.append("result: no panel in the middle")
-    if count(rows, (left + 10, top + 24, left + 410, top + 60), lambda p: near(p, TITLE, 40)) < 40:
-        problems.append("result: no title over the panel")
+    if (x, y) != ((SIZE[0] - 800) // 2, (SIZE[1] - 600) // 2) or tuple(frame[2:4]) != (800, 600):
+        problems.append("result: the gains frame lies at %s, not centred" % (frame,))
+    background = colour(makeCombatResArt.FLAT[RESULT_BACKGROUND[outcome]][1])
+    banner = colour(makeCombatResArt.FLAT[RESULT_BANNER[outcome]][1])
+    if count(rows, (x + 2, y + 150, x + 14, y + 500), lambda p: near(p, background, 12)) < 3800:
+        problems.append("result: no %s background in the frame's margin" % outcome)
+    if count(rows, (x + 10, y + 2, x + 640, y + 16), lambda p: near(p, banner, 12)) < 1000:
+        problems.append("result: no %s banner across the frame's top" % outcome)
     return problems
 
 
@@ -425,7 +446,7 @@ def run(root, client, size, limit):
     wanted = ["check title", "check lobby", "check unranked", "check offer", "check assembly",
               "check precautions", "check precautions skip", "check battle",
               "check squads", "check chat at", "check hud selected", "check result",
-              "check lobby again"]
+              "check revival", "check lobby again"]
     fail_unless_in_order(checks, wanted, every_log)
     game_log = read(os.path.join(logs, "gameserver.log"))
     won = re.search(r"^MATCHNOTE the last of a side died: player (\d+) won$", game_log, re.MULTILINE)
@@ -469,7 +490,7 @@ def run(root, client, size, limit):
     problems += check_hud(shot("fight"), opened)
     if not chat_said(logs, CHAT_LINE):
         problems.append("the chat server never heard %r typed in the battle chat" % CHAT_LINE)
-    problems += check_result(shot("result"), outcome)
+    problems += check_result(shot("result"), outcome, numbers(title.split("|")[1]))
     return problems
 
 

@@ -26,6 +26,7 @@
 // Nothing may crash, hang, leak or read outside its buffers.
 #include "fuzzSupport.h"
 #include "gameServerFuzzSupport.h"
+#include "matchFuzzSupport.h"
 
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/texture/gfxTextureManager.h"
@@ -110,29 +111,10 @@ std::unique_ptr<MatchDataMessage> makeData(bool mission)
 // its upgradeable location 1; null when the set-up refused.
 Match* makeMatch(bool mission)
 {
-   Match* match = mission ? static_cast<Match*>(new SinglePlayerMission) : new PvpMatch;
-   match->mLocalPlayerId = 1;
-   for (U16 id : {U16(1), U16(2)})
-      if (!mission || id == 1)
-         match->addPlayer(id);
-   match->setHostPlayer(1);
-   if (!match->registerObject())
-   {
-      delete match;
-      return nullptr;
-   }
-   ServerCoupling::getInstance()->setMatch(match);
-   SimObjectPtr<Match> alive(match);
-   try
-   {
-      match->setup(*makeData(mission));
-   }
-   catch (const Thaumarchs::Exception&)
-   {
-      return nullptr;
-   }
+   SimObjectPtr<Match> alive = makeHostedMatch(mission, *makeData(mission));
    if (!alive)
       return nullptr;
+   Match* match = alive;
    auto* location = registerOrDelete(new APUpgradeable);
    auto* record = new ActionPoint;
    record->mActionPointId = 1;

@@ -127,6 +127,11 @@ def decode_state(body):
     return kind, name, fields
 
 
+def describe_map(pairs):
+    """"{key:value,...}" in key order ("{}" when empty)."""
+    return "{%s}" % ",".join("%d:%d" % pair for pair in sorted(pairs.items()))
+
+
 def describe_state(kind, name, fields):
     words = [name]
     for key, value in fields.items():
@@ -207,10 +212,83 @@ def precaution_result(performer, prec_id, results):
                   b"".join(results))
 
 
-def combat_resolution():
-    """Kind 20 with no unit changes and no loot."""
-    return update(20, u32(0) + u32(0) + i32(0) + string("") + u32(0) + u8(0) + u32(0) + u32(0) +
-                  f32(1.0) + u32(0) + u8(0) + u8(0))
+# --- the combat resolution (match-update kind 20) ------------------------------------
+#
+# What the results screen reads, by wire field:
+#   u32 first value        the resurrection points
+#   u32 second value       the most resurrection points
+#   s32 n, n x loss        (u32 unit type id, u32 lost, u32 cost per unit in
+#                           resurrection points, u32 units that took part)
+#   string                 the result message
+#   u32 third value        the required quest
+#   flag                   (not read by the screen; 0)
+#   u32 fourth value       the gains frame's time, milliseconds
+#   u32 fifth value        the resurrection frame's time, milliseconds
+#   f32                    the soul-shard ratio (also the items' price factor)
+#   u32                    the player's money
+#   flag second flag       the victory flag
+#   flag loot present, then the item data (a lookup section), the looted
+#   items and the soul shards (id, count, value, second value).
+
+
+def looted_item(item_id, name, icon, count, gnosis):
+    """A looted-item record: its id, texts, count and gnosis value."""
+    return (u32(item_id) + string(name) + string(icon) + string("") + string("") + u16(count) +
+            boolean(0) + f32(gnosis) + boolean(0))
+
+
+def combat_resolution(points=0, maximum=0, losses=(), message="", quest=0, gains_ms=0,
+                      revive_ms=0, ratio=1.0, victory=False, items=None, money=0):
+    """Kind 20. losses: (unit type id, lost, cost per unit, took part);
+    items: None for no loot, else a list of RESOLUTION_ITEMS-like records
+    (their types go into the item data, a weapon category); no soul shards.
+    Without arguments: no unit changes and no loot."""
+    body = u32(points) + u32(maximum) + i32(len(losses))
+    body += b"".join(u32(t) + u32(lost) + u32(cost) + u32(took) for t, lost, cost, took in losses)
+    body += string(message) + u32(quest) + boolean(0) + u32(gains_ms) + u32(revive_ms)
+    body += f32(ratio) + u32(money) + boolean(victory)
+    if items is None:
+        return update(20, body + boolean(0))
+    data = armyRecords.lookup(
+        categories=[armyRecords.category(RESOLUTION_CATEGORY, "Weapon", "")],
+        item_types=[armyRecords.item_type(i["id"], i["name"], RESOLUTION_CATEGORY, i["value"])
+                    for i in items])
+    looted = [looted_item(i["id"], i["name"], "icon_%d" % i["id"], i["count"], i["gnosis"])
+              for i in items]
+    return update(20, body + boolean(1) + boolean(1) + data + i32(len(looted)) +
+                  b"".join(looted) + u32(0) + i32(0) + f32(0.0) + f32(0.0))
+
+
+# The resolution a battle with "resolution" in its description ends with:
+# RESOLUTION_POINTS resurrection points (of RESOLUTION_MAXIMUM) for the
+# losses of three unit types (2 x 30, 1 x 20 and 4 x 5 points), two looted
+# weapons (their icons "icon_<id>"), a gains frame of RESOLUTION_GAINS_MS
+# and a resurrection frame of RESOLUTION_REVIVE_MS. The unit types join the
+# match data.
+RESOLUTION_TYPES = (
+    {"name": "Warden", "type_id": 41, "icon": "warden", "cost": 30, "lost": 2, "took_part": 4},
+    {"name": "Bowman", "type_id": 42, "icon": "bowman", "cost": 20, "lost": 1, "took_part": 3},
+    {"name": "Scout", "type_id": 43, "icon": "scout", "cost": 5, "lost": 4, "took_part": 6},
+)
+RESOLUTION_CATEGORY = 1
+RESOLUTION_ITEMS = (
+    {"id": 51, "name": "Ashen Blade", "value": 40, "count": 2, "gnosis": 2.5},
+    {"id": 52, "name": "Thorn Bow", "value": 25, "count": 1, "gnosis": 0.25},
+)
+RESOLUTION_POINTS, RESOLUTION_MAXIMUM = 45, 60
+RESOLUTION_GAINS_MS, RESOLUTION_REVIVE_MS = 10000, 20000
+RESOLUTION_RATIO = 0.25
+RESOLUTION_MESSAGES = {True: "The field is ours", False: "The field is lost"}
+
+
+def full_resolution(victory):
+    """The combat resolution of RESOLUTION_TYPES and RESOLUTION_ITEMS."""
+    return combat_resolution(
+        RESOLUTION_POINTS, RESOLUTION_MAXIMUM,
+        [(t["type_id"], t["lost"], t["cost"], t["took_part"]) for t in RESOLUTION_TYPES],
+        RESOLUTION_MESSAGES[bool(victory)], 0, RESOLUTION_GAINS_MS, RESOLUTION_REVIVE_MS, RESOLUTION_RATIO,
+        victory, list(RESOLUTION_ITEMS), money=1000)
+
 
 
 UPGRADE_STATES = {"started": 1, "completed": 2, "canceled": 3}
@@ -382,7 +460,7 @@ ARMED_MODIFIERS = ({"modifier_id": 81, "name": "Blade", "item_id": 71, "icon": "
                     "duration": 0.0},)
 
 
-def pvp(count, paced=False, mixed=None, armed=False, hud=None):
+def pvp(count, paced=False, mixed=None, armed=False, hud=None, resolution=None):
     """A battle of count players: player 1 hosts; each gets a wave at its own
     spawn; player 2 upgrades the tactical location; the host reports the
     victory location taken. Paced, the match ready part comes once every
@@ -391,7 +469,10 @@ def pvp(count, paced=False, mixed=None, armed=False, hud=None):
     by then: a wave for a player not yet there is lost). mixed: a player
     whose wave is a squad of each of MIXED_TYPES, in their order; armed,
     each of those squads has the ARMED_ABILITIES and carries the ARMED_ITEMS. hud: a
-    player whose combat display has everything to show (hud_battle)."""
+    player whose combat display has everything to show (hud_battle).
+    resolution: the player who wins once the operator says "win" (not by
+    the victory location), every player then getting the full resolution
+    (full_resolution), the winner's a victory."""
     start = [("match_start",), ("waves",), ("upgrade", 2, PVP_TACTICAL, 2)]
     if paced:
         opening = [{"phase": "ready", "await": ("ready",),
@@ -436,6 +517,11 @@ def pvp(count, paced=False, mixed=None, armed=False, hud=None):
             {"phase": "resolution", "await": None, "send": [("combat_resolution",)]},
         ],
     }
+    if resolution:
+        description["resolution"] = True
+        description["winner"] = resolution
+        description["script"][-2] = {"phase": "won", "await": ("command", "win"),
+                                     "send": [("player_won",)]}
     return hud_battle(description, hud) if hud else description
 
 
@@ -530,6 +616,7 @@ def skirmish():
         "host": 1,
         "clients": [1],
         "mob_player": 2,            # whose army the mob squads are
+        "resolution": True,         # the full resolution (full_resolution)
         "waves": (5, 10, 15),
         "squad_units": 4,
         "mob_units": 3,
@@ -672,8 +759,11 @@ class MatchPlayer:
                    for p in d["players"]]
         settings = wire.match_settings(wave_costs=(tuple(d["waves"]) + (0,) * 6)[:6],
                                        victory_points=d.get("victory_points", 0))
-        types = [wire.unit_type(**kind) for kind in
-                 d.get("unit_types") or ({"speed": d.get("unit_speed", 11.0)},)]
+        kinds = list(d.get("unit_types") or ({"speed": d.get("unit_speed", 11.0)},))
+        if d.get("resolution"):
+            kinds += [{"name": t["name"], "type_id": t["type_id"], "icon": t["icon"]}
+                      for t in RESOLUTION_TYPES]
+        types = [wire.unit_type(**kind) for kind in kinds]
         precautions = [wire.precaution(**p) for p in d.get("precautions", ())]
         common = wire.match_data_common(patrias=patrias, texts=match_texts(d),
                                         settings=settings, unit_types=types,
@@ -721,6 +811,10 @@ class MatchPlayer:
             kind, name, fields = decode_state(body)
         except StatePartError as problem:
             self.error("player %d: %s" % (pid, problem))
+            return []
+        if kind == 14:
+            self.note("REVIVE player %d units=%s gnosis=%s soulshards=%s" % (
+                pid, *(describe_map(fields[which]) for which in ("first", "second", "third"))))
             return []
         answered = self.answer_request(pid, kind, fields)
         if answered is not None:
@@ -965,6 +1059,8 @@ class MatchPlayer:
                     for item in self.to_all(wire.action_point_info(**ap))]
         if name == "objective":
             return self.to_all(objective(args[0], d["objectives"][args[0]], args[1]))
+        if name == "mission_completed":
+            self.winner = self.players[0]
         if name in ("match_start", "match_ready", "mission_completed"):
             return self.to_all(update({"match_start": 22, "match_ready": 18,
                                        "mission_completed": 6}[name]))
@@ -998,9 +1094,14 @@ class MatchPlayer:
                                                  [army_result(self.rival(performer), unit_type,
                                                               killed)]))
         if name == "player_won":
+            if self.winner is None:
+                self.winner = d.get("winner")
             return self.to_all(update(15, u32(self.winner)))
         if name == "combat_resolution":
-            return self.to_all(combat_resolution())
+            # Each player's own: a victory for the winner.
+            made = full_resolution if d.get("resolution") else \
+                lambda victory: combat_resolution(victory=victory)
+            return [(pid, frame(MATCH_UPDATE, made(pid == self.winner))) for pid in self.players]
         if name == "panel_init":
             return self.to_all(self.panel_init())
         raise ValueError("no such action: %r" % (name,))
@@ -1244,7 +1345,8 @@ def main():
                     "in their order), then event lines; commands on standard input: "
                     "\"match\" (answered \"OK <phase> awaiting=<what>\"), \"start\" (the "
                     "match information and data to every player now), \"go\" (the word a "
-                    "paced battle waits for), \"result\" and \"turn\" (the words the "
+                    "paced battle waits for), \"win\" (the word that ends a --resolution "
+                    "battle), \"result\" and \"turn\" (the words the "
                     "precautions duel waits for), \"panel PLAYER init\", \"panel PLAYER spawn "
                     "AVAILABLE MS\", \"panel PLAYER result CODE ITEM\" (the hero panel's "
                     "updates to that player now), \"points\" (a points update now), "
@@ -1271,6 +1373,9 @@ def main():
     parser.add_argument("--minimap", default=None, metavar="FILE",
                         help="the match data names this minimap picture (a file of the "
                              "client's missions' folder)")
+    parser.add_argument("--resolution", type=int, default=None, metavar="PLAYER",
+                        help="that player wins once \"win\" is said, and every player gets "
+                             "the full combat resolution (full_resolution)")
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--battle-port", type=int, default=30000,
                         help="the host's battle port in the match information")
@@ -1290,7 +1395,8 @@ def main():
             sys.stdout.flush()
     description = MISSION if options.mission else \
         precautions_duel() if options.precautions else \
-        pvp(options.players, options.paced, options.mixed, options.armed, options.hud)
+        pvp(options.players, options.paced, options.mixed, options.armed, options.hud,
+            options.resolution)
     if options.minimap is not None:
         description = with_minimap(description, options.minimap)
     server = MatchServer(description, options.seed, options.battle_port, context, say,
@@ -1301,7 +1407,7 @@ def main():
         command = line.strip()
         if command == "match":
             say("OK " + server.status())
-        elif command in ("start", "go", "result", "turn"):
+        elif command in ("start", "go", "result", "turn", "win"):
             server.start() if command == "start" else server.command(command)
             say("OK " + server.status())
         elif command in ("points", "dialogue"):

@@ -680,3 +680,148 @@ class HudBattleTest(unittest.TestCase):
         self.assertEqual(out, [(pid, wire.frame(mp.MATCH_UPDATE, u32(28) + wire.string(line)))
                                for pid in (1, 2, 3)])
         self.assertEqual(player.events[-1], "DIALOGUE squad %d" % squad)
+
+
+class ResolutionReader:
+    """The combat resolution's body read by its layout, independently of
+    the stand-in's writer: the fields the results screen reads."""
+
+    def __init__(self, body):
+        self.body, self.at = body, 0
+
+    def take(self, code):
+        value = struct.unpack_from(">" + code, self.body, self.at)
+        self.at += struct.calcsize(">" + code)
+        return value if len(value) > 1 else value[0]
+
+    def text(self):
+        length = self.take("H")
+        self.at += length
+        return self.body[self.at - length:self.at].decode()
+
+    def read(self):
+        fields = {"kind": self.take("I"), "points": self.take("I"), "maximum": self.take("I")}
+        fields["losses"] = [self.take("IIII") for _ in range(self.take("i"))]
+        fields["message"], fields["quest"] = self.text(), self.take("I")
+        self.take("B")
+        fields["times"], fields["ratio"] = self.take("II"), self.take("f")
+        self.take("I")
+        fields["victory"], loot = self.take("BB")
+        if loot:
+            self.skip_item_data()
+            fields["items"] = [self.looted() for _ in range(self.take("i"))]
+            fields["soul shards"] = self.take("Ii")
+            self.take("ff")
+        fields["left over"] = len(self.body) - self.at
+        return fields
+
+    def skip_item_data(self):
+        """The lookup section: no modifiers or abilities, categories (id,
+        name, subname), item types (kept: id and name)."""
+        self.types = {}
+        assert self.take("B") == 1 and self.take("i") == 0 and self.take("i") == 0
+        for _ in range(self.take("i")):
+            self.take("I"), self.text(), self.text()
+        for _ in range(self.take("i")):
+            type_id, name = self.take("I"), self.text()
+            self.text()
+            self.take("iI")
+            for rest in (8, 28):        # ids of modifiers, then of units
+                ids = self.take("i")
+                self.at += 4 * ids + rest
+            self.types[type_id] = name
+
+    def looted(self):
+        item_id, name = self.take("I"), self.text()
+        self.text(), self.text(), self.text()
+        count, _, gnosis, _ = self.take("HBfB")
+        return item_id, self.types.get(item_id), name, count, round(gnosis, 4)
+
+
+class ResolutionTest(unittest.TestCase):
+    def bodies(self, out):
+        return {pid: data[7:] for pid, data in out if data[7:11] == u32(20)}
+
+    def test_the_bare_resolution_is_unchanged(self):
+        self.assertEqual(mp.combat_resolution(),
+                         u32(20) + u32(0) * 2 + i32(0) + wire.string("") + u32(0) + u8(0) +
+                         u32(0) * 2 + f32(1.0) + u32(0) + u8(0) + u8(0))
+
+    def test_the_full_resolution_field_by_field(self):
+        for victory in (True, False):
+            with self.subTest(victory=victory):
+                fields = ResolutionReader(mp.full_resolution(victory)).read()
+                self.assertEqual(fields, {
+                    "kind": 20, "points": 45, "maximum": 60,
+                    "losses": [(41, 2, 30, 4), (42, 1, 20, 3), (43, 4, 5, 6)],
+                    "message": "The field is %s" % ("ours" if victory else "lost"), "quest": 0, "times": (10000, 20000),
+                    "ratio": 0.25, "victory": int(victory),
+                    "items": [(51, "Ashen Blade", "Ashen Blade", 2, 2.5),
+                              (52, "Thorn Bow", "Thorn Bow", 1, 0.25)],
+                    "soul shards": (0, 0), "left over": 0})
+
+    def test_the_winner_is_named_by_the_operators_word(self):
+        player = mp.MatchPlayer(mp.pvp(3, paced=True, resolution=2), seed=1)
+        player.start()
+        for pid in (1, 2, 3):
+            player.receive(pid, part(16))
+        player.command("go")
+        self.assertEqual(player.awaiting(), "command win")
+        self.assertEqual(player.receive(1, part(13, mp.PVP_VICTORY, 2, 5)), [])
+        self.assertEqual(player.phase, "running")
+        out = player.command("win")
+        self.assertEqual(updates(out), [(1, 15), (2, 15), (3, 15), (1, 20), (2, 20), (3, 20)])
+        self.assertEqual(out[0][1][11:15], u32(2))
+        victories = {pid: ResolutionReader(body).read()["victory"]
+                     for pid, body in self.bodies(out).items()}
+        self.assertEqual(victories, {1: 0, 2: 1, 3: 0})
+        self.assertEqual(player.phase, "resolution")
+
+    def test_each_player_is_told_its_own_outcome(self):
+        player = mp.MatchPlayer(mp.pvp(3), seed=1)
+        for pid in (1, 2, 3):
+            player.receive(pid, part(16))
+        taker = next(squad for squad, owner in player.own_squads.items() if owner == 3)
+        out = player.receive(1, part(13, mp.PVP_VICTORY, 2, taker))
+        victories = {pid: ResolutionReader(body).read()["victory"]
+                     for pid, body in self.bodies(out).items()}
+        self.assertEqual(victories, {1: 0, 2: 0, 3: 1})
+        mission = Mission()
+        mission.assemble()
+        mission.waypoint()
+        mission.capture()
+        for unit in sorted(mission.player.mob_units):
+            out = mission.kill(unit)
+        self.assertEqual(ResolutionReader(self.bodies(out)[1]).read()["victory"], 1)
+
+    def test_the_resolutions_unit_types_are_in_the_match_data(self):
+        for description in (mp.pvp(3, resolution=2), mp.skirmish()):
+            with self.subTest(players=len(description["players"])):
+                data = [d for _, d in mp.MatchPlayer(description).start()
+                        if d[2] in (mp.PVP_DATA, mp.SINGLE_PLAYER_DATA)][0]
+                for kind in mp.RESOLUTION_TYPES:
+                    self.assertIn(wire.unit_type(kind["name"], kind["type_id"], kind["icon"]), data)
+        data = [d for _, d in mp.MatchPlayer(mp.pvp(3)).start() if d[2] == mp.PVP_DATA][0]
+        self.assertNotIn(wire.string("Warden"), data)
+
+    def test_the_skirmish_ends_with_the_full_resolution(self):
+        test = SkirmishTest()
+        player = test.started()
+        for unit in sorted(player.mob_units):
+            out = test.kill(player, unit)
+        fields = ResolutionReader(self.bodies(out)[1]).read()
+        self.assertEqual((fields["victory"], fields["points"], len(fields["items"])), (1, 45, 2))
+
+    def test_revive_requests_are_reported_and_let_pass(self):
+        player = mp.MatchPlayer(mp.pvp(2), seed=1)
+        cases = [(part(14, 1, 43, 3, 2, 51, 2, 52, 1, 0),
+                  "REVIVE player 2 units={43:3} gnosis={51:2,52:1} soulshards={}"),
+                 (part(14, 0, 0, 0), "REVIVE player 2 units={} gnosis={} soulshards={}"),
+                 (part(14, 0, 0, 1, 52, 1), "REVIVE player 2 units={} gnosis={} soulshards={52:1}")]
+        for body, line in cases:
+            with self.subTest(line=line):
+                self.assertEqual(player.receive(2, body), [])
+                self.assertEqual(player.events[-1], line)
+                self.assertEqual(player.phase, "offered")
+        self.assertEqual(player.receive(2, part(14, 1, 43)), [])
+        self.assertRegex(player.events[-1], "^MATCHERROR player 2: cut short")

@@ -5,12 +5,14 @@
 // the match is ready. Each client waits for its own wave; player 2 selects
 // its squad and orders it, with a right click as the battle view reports
 // it, onto the victory location; the host reports the location taken, and
-// every client ends on the result window with the music of its outcome.
+// every client ends on the combat result screen with the music of its
+// outcome.
 // The steps log "check " lines, which the test compares, and plain lines
 // it waits for.
 
 exec("./steps.cs");
 exec("./hudRun.cs");
+exec("./combatRes.cs");
 
 function OnStart()
 {
@@ -96,12 +98,12 @@ function orderCapture()
    echo("capture ordered");
 }
 
-// The result window is up, the match in its combat resolution and the
-// music of the outcome playing.
+// The combat result screen filled, the match in its combat resolution and
+// the music of the outcome playing.
 function resultShown()
 {
-   return isObject(CombatResolutionGui) && CombatResolutionGui.isAwake() &&
-          ServerCoupling::getMatch().getState() $= "COMBATRESOLUTION" && endMusic() !$= "";
+   return combatResFilled() && ServerCoupling::getMatch().getState() $= "COMBATRESOLUTION" &&
+          endMusic() !$= "";
 }
 
 function endMusic()
@@ -118,6 +120,6 @@ function endMusic()
 
 function showResult()
 {
-   echo("check result " @ CombatResolutionTitle.getValue() @ " with " @ endMusic());
+   echo("check result " @ combatResHeading(combatResFrame("GuiGainsFrame")) @ " with " @ endMusic());
    echo("result shown");
 }

@@ -13,9 +13,15 @@
 //                                     identified targets' overlay
 //   check battle                      the battle view holds the canvas
 //   check squads OWN MOBS             the units of both sides, hosted here
-//   check result TITLE | X Y W H      the result window and its button
-//   check lobby again                 back in the lobby after the button;
-//                                     the client quits at the next F8
+//   check result TITLE | X Y W H | NX NY NW NH  the combat result screen
+//                                     filled: its first (gains) frame, its
+//                                     heading and next button; the
+//                                     count-down is held still so that the
+//                                     test's clicks meet the frames they aim at
+//   check revival X Y W H             the resurrection frame after next: its
+//                                     done button
+//   check lobby again                 back in the lobby after done; the
+//                                     client quits at the next F8
 // and, while the battle runs (its combat display, runShHudWatch):
 //   check hud selected N              F7 selected the player's own squads
 //                                     ("GUI_C_SquadField" shows N buttons)
@@ -24,6 +30,7 @@
 
 exec("./steps.cs");
 exec("./cursorReport.cs");
+exec("./combatRes.cs");
 
 function runShTitle()
 {
@@ -104,13 +111,23 @@ function runShSide(%mobs)
 function runShSquads()
 {
    echo("check squads " @ runShSide(false) SPC runShSide(true));
-   stepWait("isObject(CombatResolutionGui) && CombatResolutionGui.isAwake()", "runShResult");
+   combatResHoldClock();
+   stepWait("combatResFilled()", "runShResult");
 }
 
 function runShResult()
 {
-   echo("check result " @ CombatResolutionTitle.getValue() @ " | " @
-        CombatResolutionLobbyButton.getGlobalPosition() SPC CombatResolutionLobbyButton.getExtent());
+   %frame = combatResFrame("GuiGainsFrame");
+   %next = combatResButton(%frame, "combatres_next");
+   echo("check result " @ combatResHeading(%frame) @ " | " @ %frame.getGlobalPosition() SPC
+        %frame.getExtent() @ " | " @ %next.getGlobalPosition() SPC %next.getExtent());
+   stepWait("combatResFrame(\"GuiPvpResurrectionFrame\").isVisible()", "runShRevival");
+}
+
+function runShRevival()
+{
+   %done = combatResButton(combatResFrame("GuiPvpResurrectionFrame"), "gui_done");
+   echo("check revival " @ %done.getGlobalPosition() SPC %done.getExtent());
    stepWait("screenShows(GUI_Lobby)", "runShLobbyAgain");
 }
 

@@ -230,6 +230,11 @@ void GuiCResButton::onMouseUp(const GuiEventInfo& event)
       mMouseOver = false;
 }
 
+GuiControl* GuiCResButton::findHitControl(const Point2I&, S32)
+{
+   return this;
+}
+
 void GuiCResButton::setSelectable(bool active)
 {
    setActive(active);

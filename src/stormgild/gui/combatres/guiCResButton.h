@@ -110,6 +110,9 @@ public:
    void onMouseLeave(const GuiEventInfo& event) override;
    void onMouseDown(const GuiEventInfo& event) override;
    void onMouseUp(const GuiEventInfo& event) override;
+   // The information box, caption, overlay and image are the button's look:
+   // the pointer anywhere over it is over the button.
+   GuiControl* findHitControl(const Point2I& point, S32 initialLayer = -1) override;
 
    virtual void setSelectable(bool active);
    // layout: 0 leaves the caption; 1 puts it at (75, 28); 2 at (105, 28);

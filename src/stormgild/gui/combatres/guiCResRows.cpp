@@ -50,6 +50,21 @@ void GuiCResObject::onMouseLeave(const GuiEventInfo& event)
       showHighlight(false);
 }
 
+GuiControl* GuiCResObject::findHitControl(const Point2I& point, S32 initialLayer)
+{
+   for (U32 i = size(); i-- > 0;)
+   {
+      GuiControl* child = getChild(i);
+      if (child == mHighlight.getObject() || !child->isVisible() ||
+          (initialLayer >= 0 && child->getLayer() > initialLayer) || !child->pointInControl(point))
+         continue;
+      GuiControl* hit = child->findHitControl(point - child->getPosition(), -1);
+      if (hit->getControlProfile() && hit->getControlProfile()->mModal)
+         return hit;
+   }
+   return this;
+}
+
 void GuiCResObject::onButtonEnter(const GuiEventInfo&, GuiCResButton*)
 {
    showHighlight(true);

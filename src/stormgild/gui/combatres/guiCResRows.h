@@ -38,6 +38,9 @@ public:
    void onRemove() override;
    void onMouseEnter(const GuiEventInfo& event) override;
    void onMouseLeave(const GuiEventInfo& event) override;
+   // The highlight is a look over the row: the pointer reaches the buttons
+   // under it.
+   GuiControl* findHitControl(const Point2I& point, S32 initialLayer = -1) override;
 
    // The actions of the three buttons.
    virtual void onLeftButton() = 0;
