@@ -17,8 +17,9 @@ through the X server and reads the revive requests the stand-in decoded
    row's dead button (the 30-point unit the resurrect-all chose), done: the
    stand-in decodes two revive requests, the first with three units of the
    5-point type, both weapons as gnosis and no soul shards, the second with
-   the unit pool's revived units (none: the screen's choices are not the
-   pool's); the lobby comes back;
+   the unit pool's revived units (none: the pool follows the screen's
+   choices only for the types it holds, and the client's pool holds none of
+   the stand-in's resolution types); the lobby comes back;
 2. the count-down left running: both frames' times expire and the defaults
    are sent once (the resurrect-all choice, every item kept).
 
@@ -63,7 +64,7 @@ def revive_line(units, gnosis=(), soul_shards=()):
 # What the clicks choose: the resurrect-all's 30-point unit disregarded,
 # three 5-point units left (45 points: one 30, then the 20 skipped, three
 # 5), both weapons to gnosis; then the match's own request of the pool's
-# revived units.
+# revived units (none of these types).
 CHOSEN = [revive_line({TYPES[5]: 3}, ITEMS), revive_line({})]
 # Left to the count-down: the resurrect-all's choice, everything kept.
 DEFAULTS = [revive_line({TYPES[30]: 1, TYPES[5]: 3}), revive_line({})]

@@ -233,9 +233,10 @@ bool GuiResurrectionFrame::resurrectUnit(S32 unitTypeId, S32 cost)
    if (!bar || !canAfford(cost))
       return false;
    mChoices.mRevivedUnits[unitTypeId] += 1;
-   // The unit pool follows the player's choices: the match's own revive
-   // request, sent after the choices, lists the pool's revived units.
-   if (UnitPool* pool = mUnitPool)
+   // The unit pool follows the player's choices of the types it holds: the
+   // match's own revive request, sent after the choices, lists the pool's
+   // revived units.
+   if (UnitPool* pool = mUnitPool; pool && pool->findEntry(unitTypeId))
       pool->reviveUnit(unitTypeId);
    bar->mValue += cost;
    updateBarText();
@@ -250,7 +251,7 @@ void GuiResurrectionFrame::unresurrectUnit(S32 unitTypeId, S32 cost)
       return;
    if (--chosen->second <= 0)
       mChoices.mRevivedUnits.erase(chosen);
-   if (UnitPool* pool = mUnitPool)
+   if (UnitPool* pool = mUnitPool; pool && pool->findEntry(unitTypeId))
       pool->removeRevivedUnit(unitTypeId);
    if (GuiFramedProgressBar* bar = mPointsBar)
       bar->mValue -= cost;
