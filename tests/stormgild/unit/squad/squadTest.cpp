@@ -8,6 +8,7 @@
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/gameserver/match/actionEventManager.h"
 #include "stormgild/gameserver/match/match.h"
+#include "stormgild/utility/languageParser.h"
 
 #include <cmath>
 
@@ -276,7 +277,10 @@ TEST_F(SquadTest, TheDeathNoticeComesWithTheLastUnit)
    const GameServer::ActionEvent& event = *match->getEventLog()->getEvents().front();
    EXPECT_EQ("vexa/client/gui/combat/images/portrait_buttons/pikemen.png", event.mIcon);
    EXPECT_EQ(S32(squad->getId()), event.mKey);
-   EXPECT_NE(std::string::npos, event.mText.find("match_unitkilled"));
+   // The fallen-squad phrase of whatever language is loaded, its squad named.
+   LocalizedText expected(LanguageParser::getInstance(), "match_unitkilled");
+   expected.addArg(squad->getUnitName());
+   EXPECT_EQ(expected.format(), event.mText);
 }
 
 // --- formation and orders ------------------------------------------------------------------------------
