@@ -23,12 +23,14 @@ ImageMagick's import at each step, checking each shot by its pixels:
    once both sides stand, Return opens the chat, which rests at its place
    with its tabs and pressed open button (chat.png); Return, a typed line
    and Return reach the chat server;
-5. F7 has the mod select the player's squads; the player's wave and the
+5. F7 has the mod select the player's squads (the squad field shows their
+   buttons, the mod tells; the fight's shot may come after the selected
+   squad fell, so no pixels of it are checked); the player's wave and the
    rival's mob squads met at the first death the stand-in hears of:
    soldiers of both sides on the ground, with Alt held the foe's red
    health bars over them, and the whole combat display in its places at
    1024 x 768 (fight.png: the main panel's squads background and tiles,
-   the squad field's button, the hero panel, the victory bar's fills in
+   the hero panel, the victory bar's fills in
    the players' colours split by their points, the minimap, the objectives
    button, the open chat's tabs); the battle goes on until the stand-in has counted the last death
    of one side and sent who won and the combat resolution;
@@ -83,13 +85,12 @@ OWN_BARS = ((74, 189, 43), (255, 161, 0))
 PHRASES = {"victory": "Victory", "defeat": "Defeat"}
 # The combat display's places at 1024 x 768: the main panel (800 x 146) at
 # the bottom centre, its minimap (120 x 120) and objectives button (32 x 14)
-# in it, the squad field's first button (50 x 57), the battle chat
+# in it, the battle chat
 # (372 x 200) right of the panel's top with its tab strip 9 pixels in and,
 # closed, only its top 32 rows shown; its open button at its top right.
 PANEL_AT = (112, 622)
 MINIMAP = (PANEL_AT[0] + 9, PANEL_AT[1] + 22, 120, 120)
 OBJECTIVES_BUTTON = (PANEL_AT[0] + 99 + 16, PANEL_AT[1] + 4 + 7)
-FIRST_SQUAD_BUTTON = (251, 629, 50, 57)
 CHAT_X, CHAT_OPEN_Y, CHAT_SIZE = 652, 422, (372, 200)
 CHAT_CLOSED_Y = CHAT_OPEN_Y + CHAT_SIZE[1] - 32
 # In the first tab (the battle tab, 32 x 27) left of its sign; in the open
@@ -371,8 +372,7 @@ def check_hero_panel(rows, name):
 
 def check_hud(rows, chat_top):
     """The whole combat display in its places over the battle: the main
-    panel's squads background and side tiles, the squad field's button of
-    the selected squad in its portrait's colours, the hero panel, the
+    panel's squads background and side tiles, the hero panel, the
     victory bar's fills in the players' colours split in the middle (both
     sides have no points yet), the minimap's outline, the objectives
     button and the open chat's battle tab and pressed open button."""
@@ -381,12 +381,6 @@ def check_hud(rows, chat_top):
     for point, tile in (((50, 700), "main_panel_extend_left"),
                         ((980, 700), "main_panel_extend_right")):
         problems += shows(rows, point, colour(makeCombatRootArt.EXTENSIONS[tile]), "hud: " + tile, 1)
-    portrait = [colour(c) for c in makeCombatHudArt.PORTRAITS["icon"]]
-    x, y, w, h = FIRST_SQUAD_BUTTON
-    found = count(rows, (x, y, x + w, y + h), lambda p: any(near(p, c, 8) for c in portrait))
-    if found < w * h // 2:
-        problems.append("hud: the squad field's first button shows %d of %d pixels of its portrait"
-                        % (found, w * h))
     problems += check_hero_panel(rows, "hud")
     problems += ["hud: " + p for p in bar_problems(rows, OWN, RIVAL, BAR_X + FILL_X + FILL_W / 2.0)]
     x, y, w, h = MINIMAP
