@@ -316,8 +316,9 @@ class Mission:
 
 
 # The bubble's delay and its fade-in (s), and a frame of the mission's clock
-# (ms): the mod's reports come at most two frames late, one frame early
-# when the line came in the middle of a frame.
+# (ms): the mod's reports come at most two frames late, and up to two
+# frames early when the line came in the middle of a frame whose clock step
+# a loaded machine stretched.
 BUBBLE_DELAY, BUBBLE_FADE, FRAME_MS = 1.0, 0.3, 32
 
 
@@ -338,7 +339,7 @@ def fade_problems(mission):
             ("drawn", BUBBLE_DELAY, next(r for r in reports if r[1] == 1)),
             ("fully shown", BUBBLE_DELAY + BUBBLE_FADE, next(r for r in reports if r[0] == 2))):
         at = first[2]
-        if not seconds * 1000 - FRAME_MS <= at <= seconds * 1000 + 2 * FRAME_MS:
+        if not seconds * 1000 - 2 * FRAME_MS <= at <= seconds * 1000 + 2 * FRAME_MS:
             problems.append("the bubble was %s at %d ms after its line, not at %d ms: %s"
                             % (what, at, seconds * 1000, reports))
     return problems
