@@ -10,6 +10,8 @@
 // held by safe pointers; main thread only.
 #pragma once
 
+#include <cstddef>
+
 #include "gfx/texture/gfxTextureHandle.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
@@ -34,6 +36,10 @@ public:
    // The frame's fixed size.
    static constexpr S32 Width = 800;
    static constexpr S32 Height = 600;
+   // The most rows a frame lists (unit types, looted items); the server's
+   // further entries are left out, so that a flood of them cannot stall the
+   // screen.
+   static constexpr size_t MaxRows = 100;
 
    // defeated: 1 when the local player lost, 0 when they won.
    explicit GuiCResFrame(S32 defeated);

@@ -121,9 +121,17 @@ void GuiGainsFrame::setResolution(const GameServer::CombatResolutionInit* resolu
    const F32 ratio = resolution->getSoulShardRatio();
    if (const auto& shards = resolution->getSoulShard(); shards && shards->getLootCount() > 0)
       addRow(shards, ratio);
+   size_t listed = 0;
    for (const auto& item : resolution->getLootedItems())
-      if (self && item)
+   {
+      if (!self || listed == MaxRows)
+         break;
+      if (item)
+      {
          addRow(item, ratio);
+         ++listed;
+      }
+   }
    if (!self)
       return;
    setPaneMarkup(mMessage, "<just:center>\"" + resolution->getMessage() + "\"");

@@ -45,10 +45,6 @@ class GuiResurrectionFrame : public GuiCResFrame
 public:
    typedef GuiCResFrame Parent;
 
-   // The most unit types a frame lists; the server's further entries are
-   // left out, so that a flood of them cannot stall the screen.
-   static constexpr size_t MaxRows = 100;
-
    explicit GuiResurrectionFrame(S32 defeated);
 
    bool onAdd() override;

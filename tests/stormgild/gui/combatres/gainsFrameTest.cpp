@@ -226,6 +226,15 @@ TEST_F(GainsFrame, AnEmptyListShowsItsNoteAndStillsTheAllToButtons)
    }
 }
 
+TEST_F(GainsFrame, FloodsOfLootAreCut)
+{
+   for (S32 id = 1; id <= 150; ++id)
+      looted(1000 + id, 1);
+   GuiGainsFrame* frame = gainsFrame();
+   EXPECT_EQ(GuiCResFrame::MaxRows, rows(frame).size()) << "the server's first items";
+   frame->deleteObject();
+}
+
 TEST_F(GainsFrame, ItemIconsAreTakenOnlyAsPlainFileNames)
 {
    ScreenDataRoot::copy(THAUM_FIXTURES "/gui/close_n.png", "vexa/data/icons/items/sword_01.png");
