@@ -17,9 +17,9 @@ through the X server and reads the revive requests the stand-in decoded
    row's dead button (the 30-point unit the resurrect-all chose), done: the
    stand-in decodes two revive requests, the first with three units of the
    5-point type, both weapons as gnosis and no soul shards, the second with
-   the unit pool's revived units (none: the pool follows the screen's
-   choices only for the types it holds, and the client's pool holds none of
-   the stand-in's resolution types); the lobby comes back;
+   the unit pool's revived units (the assembly brought the resolution's
+   types into the army, so the pool followed the screen's choices: the same
+   three units); the lobby comes back;
 2. the count-down left running: both frames' times expire and the defaults
    are sent once (the resurrect-all choice, every item kept).
 
@@ -63,11 +63,11 @@ def revive_line(units, gnosis=(), soul_shards=()):
 
 # What the clicks choose: the resurrect-all's 30-point unit disregarded,
 # three 5-point units left (45 points: one 30, then the 20 skipped, three
-# 5), both weapons to gnosis; then the match's own request of the pool's
-# revived units (none of these types).
-CHOSEN = [revive_line({TYPES[5]: 3}, ITEMS), revive_line({})]
+# 5), both weapons to gnosis; then the match's own request of the unit
+# pool's revived units, which followed the same choices.
+CHOSEN = [revive_line({TYPES[5]: 3}, ITEMS), revive_line({TYPES[5]: 3})]
 # Left to the count-down: the resurrect-all's choice, everything kept.
-DEFAULTS = [revive_line({TYPES[30]: 1, TYPES[5]: 3}), revive_line({})]
+DEFAULTS = [revive_line({TYPES[30]: 1, TYPES[5]: 3}), revive_line({TYPES[30]: 1, TYPES[5]: 3})]
 
 
 def count(rows, box, test):
@@ -124,8 +124,9 @@ def revivals(run):
         return len(sent) == 2
     run.server.wait(second, run.wait(120))
     run.player.wait_logged("lobby again", run.wait(60), *run.logs)
-    return sent + [line for line in run.server.seen[run.server.seen.index(sent[-1]) + 1:]
-                   if line.startswith(prefix)]
+    # every request of the run as the stand-in's log has it, a third one
+    # too (the two may read alike)
+    return [line for line in read(run.server.log.name).splitlines() if line.startswith(prefix)]
 
 
 def choices(client, dsoc, base):

@@ -180,10 +180,12 @@ def objective(objective_id, title, state="new", parent=0, critical=1, descriptio
 POOL_UNIT_AMOUNT = 10
 
 
-def assembly_init(unit_ids):
+def assembly_init(unit_ids, continuing=False):
+    """Kind 17: the army the assembly offers; continuing refreshes it in
+    any phase without opening the assembly."""
     units = b"".join(u32(uid) + u32(POOL_UNIT_AMOUNT) + u32(0) + u32(0) + u8(0) + u8(0) + u32(1) + i32(0)
                      for uid in unit_ids)
-    return update(17, u32(len(unit_ids)) + units + u8(0) + i32(0) + u8(0) + u32(0) + u8(0))
+    return update(17, u32(len(unit_ids)) + units + u8(0) + i32(0) + u8(continuing) + u32(0) + u8(0))
 
 
 def precaution_init(points, maximum, ids, factor=0.0, cap=0.0):
@@ -1098,10 +1100,17 @@ class MatchPlayer:
                 self.winner = d.get("winner")
             return self.to_all(update(15, u32(self.winner)))
         if name == "combat_resolution":
-            # Each player's own: a victory for the winner.
-            made = full_resolution if d.get("resolution") else \
-                lambda victory: combat_resolution(victory=victory)
-            return [(pid, frame(MATCH_UPDATE, made(pid == self.winner))) for pid in self.players]
+            # Each player's own: a victory for the winner. The full
+            # resolution's losses are of unit types the army did not offer:
+            # the army is refreshed with them first, so that the clients'
+            # unit pools keep the losses and the revivals chosen.
+            if d.get("resolution"):
+                army = self.to_all(assembly_init([t["type_id"] for t in RESOLUTION_TYPES],
+                                                 continuing=True))
+                return army + [(pid, frame(MATCH_UPDATE, full_resolution(pid == self.winner)))
+                               for pid in self.players]
+            return [(pid, frame(MATCH_UPDATE, combat_resolution(victory=pid == self.winner)))
+                    for pid in self.players]
         if name == "panel_init":
             return self.to_all(self.panel_init())
         raise ValueError("no such action: %r" % (name,))

@@ -348,7 +348,7 @@ class SkirmishTest(unittest.TestCase):
                     self.assertEqual(self.kill(player, unit), [])
                 self.assertEqual(player.phase, "running")
                 out = self.kill(player, units[-1])
-                self.assertEqual(kinds(out), [15, 20])
+                self.assertEqual(kinds(out), [15, 17, 20])
                 self.assertEqual(out[0][1][11:15], u32(winner))
                 self.assertEqual(player.phase, "resolution")
 
@@ -770,8 +770,16 @@ class ResolutionTest(unittest.TestCase):
         self.assertEqual(player.receive(1, part(13, mp.PVP_VICTORY, 2, 5)), [])
         self.assertEqual(player.phase, "running")
         out = player.command("win")
-        self.assertEqual(updates(out), [(1, 15), (2, 15), (3, 15), (1, 20), (2, 20), (3, 20)])
+        self.assertEqual(updates(out), [(1, 15), (2, 15), (3, 15), (1, 17), (2, 17), (3, 17),
+                                        (1, 20), (2, 20), (3, 20)])
         self.assertEqual(out[0][1][11:15], u32(2))
+        # The army refreshed before the resolution: its unit types, without
+        # opening the assembly (the continuing flag).
+        army = out[3][1][7:]
+        self.assertEqual(struct.unpack(">I", army[4:8])[0], 3)
+        self.assertEqual([struct.unpack(">I", army[8 + 26 * i:12 + 26 * i])[0] for i in range(3)],
+                         [41, 42, 43])
+        self.assertEqual(army[8 + 3 * 26 + 5], 1)
         victories = {pid: ResolutionReader(body).read()["victory"]
                      for pid, body in self.bodies(out).items()}
         self.assertEqual(victories, {1: 0, 2: 1, 3: 0})

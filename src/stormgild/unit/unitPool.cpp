@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/sim.h"
 #include "platform/platformString.h"
+#include "stormgild/gameserver/records/patriaUnit.h"
 #include "stormgild/unit/unitType.h"
 #include "stormgild/utility/exception.h"
 #include "stormgild/utility/scriptResult.h"
@@ -25,6 +26,21 @@ void UnitPool::addEntry(const std::shared_ptr<UnitPoolEntry>& entry)
    Con::errorf("Adding %s to unit pool.", type->getUnitName().c_str());
    entry->unitType = type;
    mEntries.emplace(entry->typeId, entry);
+}
+
+void UnitPool::takeArmyUnits(const std::vector<std::shared_ptr<GameServer::PatriaUnit>>& units)
+{
+   mEntries.clear();
+   for (const auto& unit : units)
+   {
+      if (!unit)
+         continue;
+      auto entry = std::make_shared<UnitPoolEntry>();
+      entry->typeId = S32(unit->getUnitId());
+      entry->startUnits = unit->getFirstAmount();
+      entry->units = unit->getAvailableAmount();
+      addEntry(entry);
+   }
 }
 
 void UnitPool::setDead(S32 typeId, S32 dead, S32 reviveCost)

@@ -52,6 +52,10 @@ public:
    // Adds an entry of a registered type with start units (printing "Adding
    // <unit name> to unit pool."); the first entry of a type id stays.
    void addEntry(const std::shared_ptr<UnitPoolEntry>& entry);
+   // Empties the pool of units and adds one entry per army unit of the
+   // assembly: its type, the squads it has (start units), those it can
+   // deploy (units); the revive points and totals stay.
+   void takeArmyUnits(const std::vector<std::shared_ptr<GameServer::PatriaUnit>>& units);
    // Sets dead and the revive cost of the type's entry; adds dead to the
    // total dead.
    void setDead(S32 typeId, S32 dead, S32 reviveCost);

@@ -255,7 +255,10 @@ void Match::handlePrecautionStatusMessage(MatchUpdateMessage& message)
 void Match::takeAssembly(const AssemblyInitMessage& init)
 {
    if (UnitPool* pool = getLocalUnitPool())
+   {
       pool->mAssemblyUnits = init.mUnits;
+      pool->takeArmyUnits(init.mUnits);
+   }
    Con::errorf("Number of units: %d", S32(init.mUnits.size()));
    mAssemblyItems = init.mItems;
 }

@@ -167,6 +167,7 @@ protected:
          if (SimObject* canvas = Sim::findObject("Canvas"))
             canvas->deleteObject();
       AbilityHooks::install(nullptr);
+      UnitType::clearRegistry();
       MobWorld::TearDown();
    }
 
@@ -437,9 +438,12 @@ TEST_F(MatchUpdates, AssemblyOpensOnceAndRestrictsTheFrame)
    }
 }
 
-// The local unit pool holds the assembly's units, the last ones given.
+// The local unit pool holds the assembly's units, the last ones given, and
+// an entry per unit of a known type: what the combat resolution's losses and
+// the resurrection screen's revivals are kept on.
 TEST_F(MatchUpdates, AssemblyFillsTheLocalUnitPool)
 {
+   UnitType::registerType(makeUnitType(12));
    match->addPlayer(1);
    match->mLocalPlayerId = 1;
    auto* patria = new Patria;
@@ -452,8 +456,20 @@ TEST_F(MatchUpdates, AssemblyFillsTheLocalUnitPool)
    match->handleMatchUpdate(*full);
    EXPECT_EQ(full->getPartAs<AssemblyInitMessage>()->mUnits, pool->mAssemblyUnits);
    ASSERT_EQ(1u, pool->mAssemblyUnits.size());
+   UnitPoolEntry* entry = pool->findEntry(12);
+   ASSERT_NE(nullptr, entry);
+   EXPECT_EQ(10, entry->startUnits);
+   EXPECT_EQ(5, entry->units);
+   EXPECT_EQ("12\t5", pool->getUnitList());
+   pool->setDead(12, 3, 7);
+   pool->setRevivePoints(20);
+   pool->reviveUnit(12);
+   EXPECT_EQ(2, pool->reviveUnit(12));
+   EXPECT_EQ((std::map<S32, S32>{{12, 2}}), pool->getRevivedCounts());
+
    match->handleMatchUpdate(*update("mu17_assembly_empty"));
    EXPECT_TRUE(pool->mAssemblyUnits.empty());
+   EXPECT_TRUE(pool->getEntries().empty());
 }
 
 // --- objectives ----------------------------------------------------------------------------------
