@@ -27,7 +27,10 @@ logs what the test reads:
    of the first squad with that ability;
 5. F9 (through XTest) has the host set a squad of another player beside
    the second squad and attack it: the second button flashes, and a shot
-   shows the event queue's row with the under-attack icon at (36, 564).
+   shows the event queue's row with the under-attack icon at (36, 564);
+6. the action field's orders clicked: cycle squads leaves one squad
+   selected, select all the three again, hold position has the host hold
+   the three, move waits for its point and a second click takes it back.
 KEEP_SQUAD_HUD_ROOT=1 keeps the folder of the run.
 Usage: squadHudClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
 import os
@@ -217,6 +220,25 @@ def attack(run):
     return ["the row at %s shows %d pixels of the under-attack icon" % (EVENT_ROW, found)]
 
 
+def orders(run):
+    """The action field's order buttons, each clicked in its cell."""
+    def press(cell, key, wanted):
+        x0, y0, x1, y1 = cell_box(cell)
+        if not run.pointer.click(((x0 + x1) // 2, (y0 + y1) // 2)):
+            fail("the cursor never reached cell %d" % cell, *run.logs)
+        if not wait_for(lambda: run.told(key) == wanted, run.wait(30)):
+            return ["after a click on cell %d (%s) the mod tells %s %s, not %s"
+                    % (cell, ORDER_CELLS[cell], key, run.told(key), wanted)]
+        return []
+    problems = press(16, "selection", ["1"]) + press(17, "selection", ["3"])
+    if problems:
+        return problems
+    problems = press(11, "selection", ["3"])
+    host = run.clients[0]
+    host.wait_logged("IssueHoldPosition: 3 squads hold", run.wait(30), *run.logs)
+    return problems + press(10, "command", ["Move"]) + press(10, "command", ["None"])
+
+
 def run_test(client, dsoc, base):
     with hud_run(client, dsoc, base, MOD, tools=("makeCombatHudArt.py", "makeHeroPanelArt.py"),
                  standin=("--mixed", str(WATCHED), "--armed")) as run:
@@ -247,12 +269,13 @@ def run_test(client, dsoc, base):
         problems += use_consumable(run, names)
         problems += summon(run, names, ids)
         problems += attack(run)
+        problems += orders(run)
         if problems:
             fail("\n".join(problems), *run.logs)
         print("squad hud ok: three buttons in their portraits, the order buttons and "
               "abilities in their cells, the wheel selected the second squad, a consumable "
               "used on the third, the first summoned by its key, the second flashed under "
-              "attack")
+              "attack, the order buttons cycled, selected all, held and moved")
 
 
 def main(client, dsoc):

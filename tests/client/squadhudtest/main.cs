@@ -12,6 +12,8 @@
 //                              main buttons' places), on each change
 //   potion VALUE               $activePotion, on each change
 //   aiming ABILITY CASTER      $activeAbility and $caster, on each change
+//   selection N                how many squads the battle view has selected
+//   command STATE              the battle view's command state, on each change
 // F9 asks the host to send a squad of another player against the second
 // squad of the selection; the host logs "attacking TARGET with ATTACKER".
 
@@ -122,6 +124,8 @@ function squadHudWatch()
    }
    squadHudTell("potion", "potion " @ $activePotion);
    squadHudTell("aiming", "aiming " @ $activeAbility SPC $caster);
+   squadHudTell("selection", "selection " @ PlayGui.getSelectedSquads().getCount());
+   squadHudTell("command", "command " @ PlayGui.commandState);
    %rows = "";
    for (%i = 0; isObject(GUI_C_THPanel) && %i < GUI_C_THPanel.getCount(); %i++)
    {

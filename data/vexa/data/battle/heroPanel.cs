@@ -72,10 +72,14 @@ function removeCombatDisplay()
       GUI_Combat.delete();
 }
 
-function PlayGui::onMouseDown(%this, %object, %x, %y, %z, %shift)
+// A consumable waiting for its target is used on the unit clicked (the
+// battle view's left press, playGui.cs); true when it was.
+function useActiveConsumableOn(%object)
 {
    if ($activePotion != 1 || %object == -1 || !isObject(%object) || !isObject(GUI_C_THPanel))
-      return;
-   if (%object.isMemberOfClass("Unit"))
-      GUI_C_THPanel.useActiveConsumable(%object);
+      return false;
+   if (!%object.isMemberOfClass("Unit"))
+      return false;
+   GUI_C_THPanel.useActiveConsumable(%object);
+   return true;
 }

@@ -85,10 +85,71 @@ function PlayGui::setMinimapFile(%this, %file)
 }
 
 // The view's command state: "ActivePotion" while a consumable of the hero
-// panel waits for a target, "None" otherwise.
+// panel waits for a target; "Move", "Attack" or "RallyPoint" while an order
+// of the action field waits for its point; "None" otherwise.
 function PlayGui::setCommandState(%this, %state)
 {
    %this.commandState = %state;
+}
+
+// --- the action field's orders -------------------------------------------------
+// Move and attack move wait for a left click over the battle: the selected
+// squads walk there, or, in attack move, attack the enemy unit clicked.
+// Each button pressed again takes its order back.
+function toggleOrderMode(%mode)
+{
+   if (PlayGui.commandState $= %mode || PlayGui.getSelectedSquads().getCount() == 0)
+      PlayGui.setCommandState("None");
+   else
+      PlayGui.setCommandState(%mode);
+}
+
+function toggleMoveMode()
+{
+   toggleOrderMode("Move");
+}
+
+function toggleAttackMode()
+{
+   toggleOrderMode("Attack");
+}
+
+// The rally point of the selected building waits for a left click.
+function toggleSetRallyPoint()
+{
+   if (PlayGui.commandState $= "RallyPoint" || !PlayGui.isBuildingSelected())
+      PlayGui.setCommandState("None");
+   else
+      PlayGui.setCommandState("RallyPoint");
+}
+
+function SelectAllFriendlySquads()
+{
+   PlayGui.selectAllFriendlySquads();
+}
+
+// The cycle button: the next of the player's squads alone.
+function PlayGui::toggleSquad(%this)
+{
+   %this.toggleNextSquad();
+}
+
+// A left press over the battle: a consumable waiting for its target is used
+// on the unit; an order waiting for its point is given there.
+function PlayGui::onMouseDown(%this, %object, %x, %y, %z, %shift)
+{
+   if (useActiveConsumableOn(%object))
+      return;
+   %state = %this.commandState;
+   if (%state $= "RallyPoint")
+      %this.selectRallyPoint(%x SPC %y SPC %z);
+   else if (%state $= "Attack" && %object != -1 && isObject(%object) && %object.isMemberOfClass("Unit"))
+      commandToServer('AttackTarget', %object.getGhostID());
+   else if (%state $= "Move" || %state $= "Attack")
+      commandToServer('MoveSelection', %x, %y, %z);
+   else
+      return;
+   %this.setCommandState("None");
 }
 
 // The selection changed: a selected building switches the main panel to

@@ -4,7 +4,9 @@
 // player's connection. A player may only select squads of units that its
 // own connection controls; anything else is refused. The player's orders
 // go to the squads of its selection: CaptureLocation names a strategic
-// location by its ghost index, MoveSelection a ground point.
+// location by its ghost index, MoveSelection a ground point, AttackTarget an
+// enemy unit by its ghost index; IssueHoldPosition has them hold (true) or
+// leave their position.
 
 // The connection's selection set, made on first use.
 function getClientSelection(%client)
@@ -86,6 +88,39 @@ function serverCmdMoveSelection(%client, %x, %y, %z)
    %selection = getClientSelection(%client);
    for (%i = 0; %i < %selection.getCount(); %i++)
       %selection.getObject(%i).setMoveDestination(%x SPC %y SPC %z);
+}
+
+// The client's selected squads attack the squad of the unit behind a ghost
+// index of digits, when another connection controls it.
+function serverCmdAttackTarget(%client, %ghost)
+{
+   %unit = 0;
+   if (isObject(%client) && %ghost !$= "" && stripChars(%ghost, "0123456789") $= "")
+      %unit = %client.resolveObjectFromGhostIndex(%ghost);
+   %squad = isObject(%unit) && %unit.isMemberOfClass("Unit") ? %unit.getSquad() : 0;
+   if (!isObject(%squad) || %unit.getControllingConnection() == %client.getId())
+   {
+      error("AttackTarget: \"" @ %ghost @ "\" names no enemy unit of " @ %client @ ".");
+      return;
+   }
+   %selection = getClientSelection(%client);
+   for (%i = 0; %i < %selection.getCount(); %i++)
+      %selection.getObject(%i).attack(%squad);
+}
+
+function serverCmdIssueHoldPosition(%client, %hold)
+{
+   if (!isObject(%client))
+      return;
+   %selection = getClientSelection(%client);
+   for (%i = 0; %i < %selection.getCount(); %i++)
+   {
+      if (%hold)
+         %selection.getObject(%i).enableHoldPosition();
+      else
+         %selection.getObject(%i).disableHoldPosition();
+   }
+   echo("IssueHoldPosition: " @ %selection.getCount() @ " squads " @ (%hold ? "hold" : "move"));
 }
 
 function isPlainNumber(%text)
