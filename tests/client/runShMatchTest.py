@@ -374,8 +374,9 @@ def check_hud(rows, chat_top):
     """The whole combat display in its places over the battle: the main
     panel's squads background and side tiles, the hero panel, the
     victory bar's fills in the players' colours split in the middle (both
-    sides have no points yet), the minimap's outline, the objectives
-    button and the open chat's battle tab and pressed open button."""
+    sides have no points yet), the minimap with the glade's picture, the
+    objectives button and the open chat's battle tab and
+    pressed open button."""
     squads = colour(makeCombatHudArt.PANELS["main_panel_squads"][1])
     problems = shows(rows, (812, 632), squads, "hud: the main panel's squads background", 1)
     for point, tile in (((50, 700), "main_panel_extend_left"),
@@ -383,12 +384,13 @@ def check_hud(rows, chat_top):
         problems += shows(rows, point, colour(makeCombatRootArt.EXTENSIONS[tile]), "hud: " + tile, 1)
     problems += check_hero_panel(rows, "hud")
     problems += ["hud: " + p for p in bar_problems(rows, OWN, RIVAL, BAR_X + FILL_X + FILL_W / 2.0)]
+    # Most of the minimap in the glade's picture's colour: the map's dots
+    # lie over it.
     x, y, w, h = MINIMAP
-    edges = [(x, y + h // 2), (x + w - 1, y + h // 2), (x + w // 2, y), (x + w // 2, y + h - 1)]
-    inside = rows[y + h // 2][x + w // 2][:3]
-    if [e for e in edges if rows[e[1]][e[0]][:3] == inside]:
-        problems.append("hud: no minimap outlined at %s: its edges %s, inside %s"
-                        % ((x, y), [rows[e[1]][e[0]][:3] for e in edges], inside))
+    ground = colour(makeCombatRootArt.MINIMAP[2])
+    found = count(rows, (x + 10, y + 10, x + w - 10, y + h - 10), lambda p: near(p, ground, 8))
+    if found < (w - 20) * (h - 20) // 2:
+        problems.append("hud: the minimap shows %d pixels of the glade's picture" % found)
     objectives = colour(makeCombatRootArt.MENU_BUTTONS["small_button_objectives"][1])
     problems += shows(rows, OBJECTIVES_BUTTON, objectives, "hud: the objectives button")
     problems += check_chat(rows, "hud", chat_top, makeBattleChatArt.OPEN_BUTTON[1])

@@ -619,6 +619,7 @@ def skirmish():
         "clients": [1],
         "mob_player": 2,            # whose army the mob squads are
         "resolution": True,         # the full resolution (full_resolution)
+        "minimap": "glade_minimap.png",  # the glade's picture (tools/makeCombatRootArt.py)
         "waves": (5, 10, 15),
         "squad_units": 4,
         "mob_units": 3,
