@@ -317,8 +317,6 @@ void registerGameFunctions()
    setDefault("$pref::visibleDistanceMod", "1");
 }
 
-void initBadWordFilter() {}
-
 // --- script functions ---------------------------------------------------------------------------
 
 ConsoleFunction(lightScene, bool, 1, 3, "([completeCallbackFn], [mode])")

@@ -24,7 +24,8 @@ struct RenderInst;
 
 void registerGameFunctions();
 void registerMoveVariables();
-// The chat bad-word filter's start-up.
+// The chat bad-word filter's start-up (chat/badWordFilter.cpp): registers
+// $pref::enableBadWordFilter and makes the filter with its built-in words.
 void initBadWordFilter();
 
 // --- field of view ----------------------------------------------------------------------------
