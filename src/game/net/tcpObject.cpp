@@ -320,7 +320,14 @@ ConsoleMethod(TCPObject, connect, void, 3, 3, "(address)")
 
 ConsoleMethod(TCPObject, listen, void, 3, 3, "(port)")
 {
-   object->listen(U16(std::atoi(argv[2])));
+   // Five digits at most: longer texts would overflow before the range check.
+   const S32 port = isDecimal(argv[2]) && std::strlen(argv[2]) <= 5 ? std::atoi(argv[2]) : -1;
+   if (port < 0 || port > 65535)
+   {
+      Con::errorf("TCPObject::listen: %s is no port.", argv[2]);
+      return;
+   }
+   object->listen(U16(port));
 }
 
 ConsoleMethod(TCPObject, send, void, 3, 0, "(text, ...)")

@@ -208,6 +208,23 @@ TEST_F(TcpObjectTest, EventsForTagsWithoutAnObjectAreIgnored)
    EXPECT_TRUE(netRecords().empty());
 }
 
+TEST_F(TcpObjectTest, ListenRefusesWhatIsNoPort)
+{
+   evalScript("new TCPObject(Deaf);");
+   SimObjectPtr<TCPObject> deaf = dynamic_cast<TCPObject*>(Sim::findObject("Deaf"));
+   ASSERT_FALSE(deaf.isNull());
+   for (const char* port : {"65536", "-1", "http", "", "99999999999"})
+   {
+      ConsoleCapture capture;
+      Con::evaluatef("Deaf.listen(\"%s\");", port);
+      EXPECT_EQ(
+          std::vector<std::string>{"TCPObject::listen: " + std::string(port) + " is no port."},
+          capture.errors());
+      EXPECT_EQ(U32(TCPObject::Disconnected), deaf->getState());
+      EXPECT_EQ(Net::InvalidSocket, deaf->getTag());
+   }
+}
+
 TEST_F(TcpObjectTest, NamedObjectsJoinTheGroupAndGetTheirOwnNamespace)
 {
    evalScript("new TCPObject(Own); function Own::ping(%this) { return \"own\"; }");
