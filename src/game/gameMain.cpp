@@ -19,6 +19,7 @@
 #include "game/gameFunctions.h"
 #include "game/gameProcess.h"
 #include "game/net/serverQuery.h"
+#include "game/net/tcpObject.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/font/gFont.h"
 #include "gfx/font/gOldFont.h"
@@ -280,6 +281,7 @@ void shutdownGame()
 {
    const char* onExit[] = {"onExit"};
    Con::execute(1, onExit);
+   ServerQuery::reset();
    PathManager::shutdown();
    DetailManager::shutdown();
    gRenderInstManager.shutdown();
@@ -458,6 +460,21 @@ void processConsoleEvent(const ConsoleEvent& event)
 {
    const char* argv[] = {"eval", event.data};
    Sim::postEvent(Sim::getRootGroup(), new SimConsoleEvent(2, argv), Sim::getCurrentTime());
+}
+
+void processConnectedReceiveEvent(const ConnectedReceiveEvent& event)
+{
+   TCPObject::handleReceiveEvent(event);
+}
+
+void processConnectedAcceptEvent(const ConnectedAcceptEvent& event)
+{
+   TCPObject::handleAcceptEvent(event);
+}
+
+void processConnectedNotifyEvent(const ConnectedNotifyEvent& event)
+{
+   TCPObject::handleNotifyEvent(event);
 }
 
 // --- frame counter -------------------------------------------------------------

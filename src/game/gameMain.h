@@ -45,6 +45,10 @@ void processInputEvent(const InputEvent& event);
 void processMouseMoveEvent(const MouseMoveEvent& event);
 void processPacketReceiveEvent(const PacketReceiveEvent& event);
 void processConsoleEvent(const ConsoleEvent& event);
+// The TCP socket events go to the TCP script objects.
+void processConnectedReceiveEvent(const ConnectedReceiveEvent& event);
+void processConnectedAcceptEvent(const ConnectedAcceptEvent& event);
+void processConnectedNotifyEvent(const ConnectedNotifyEvent& event);
 // A window refresh request: the canvas redraws all of itself.
 void processRefreshWindow();
 

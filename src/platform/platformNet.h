@@ -55,6 +55,10 @@ Error bindToAddress(U32 socket, U16 port);
 void process();
 // One datagram to an IP address. During journal playback nothing is sent.
 Error sendto(const NetAddress& address, const U8* data, U32 size);
+// Tests watch datagrams here: a hook that answers true takes the datagram,
+// which is then not sent (sendto answers NoError). Null removes the hook.
+typedef bool (*SendToHook)(const NetAddress& address, const U8* data, U32 size);
+void setSendToHook(SendToHook hook);
 
 // --- TCP --------------------------------------------------------------------------
 U32 openSocket();

@@ -25,6 +25,7 @@ namespace
 {
 S32 gUdpSocket = -1;
 U16 gOwnPort = 0;
+Net::SendToHook gSendToHook = nullptr;
 constexpr S32 kDatagramBufferSize = 32768;
 
 void postEvent(const Event& event)
@@ -231,12 +232,19 @@ Net::Error Net::sendto(const NetAddress& address, const U8* data, U32 size)
 {
    if (isJournalReading())
       return NoError;
+   if (gSendToHook && gSendToHook(address, data, size))
+      return NoError;
    if (address.type != NetAddress::IPAddress || gUdpSocket < 0)
       return UnknownError;
    sockaddr_in target;
    toSockAddr(address, &target);
    ssize_t sent = ::sendto(gUdpSocket, data, size, 0, reinterpret_cast<sockaddr*>(&target), sizeof(target));
    return sent < 0 ? lastError() : NoError;
+}
+
+void Net::setSendToHook(SendToHook hook)
+{
+   gSendToHook = hook;
 }
 
 // --- socket options ------------------------------------------------------------------------------

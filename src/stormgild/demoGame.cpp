@@ -221,6 +221,21 @@ void DemoGame::handleConsoleEvent(const ConsoleEvent& event)
    processConsoleEvent(event);
 }
 
+void DemoGame::handleConnectedAcceptEvent(const ConnectedAcceptEvent& event)
+{
+   processConnectedAcceptEvent(event);
+}
+
+void DemoGame::handleConnectedReceiveEvent(const ConnectedReceiveEvent& event)
+{
+   processConnectedReceiveEvent(event);
+}
+
+void DemoGame::handleConnectedNotifyEvent(const ConnectedNotifyEvent& event)
+{
+   processConnectedNotifyEvent(event);
+}
+
 // The one game object of the process, constructed before main() runs.
 static DemoGame sGame;
 } // namespace Thaumarchs

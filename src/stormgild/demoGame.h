@@ -20,6 +20,9 @@ public:
    void handleMouseMoveEvent(const MouseMoveEvent& event) override;
    void handlePacketReceiveEvent(const PacketReceiveEvent& event) override;
    void handleConsoleEvent(const ConsoleEvent& event) override;
+   void handleConnectedAcceptEvent(const ConnectedAcceptEvent& event) override;
+   void handleConnectedReceiveEvent(const ConnectedReceiveEvent& event) override;
+   void handleConnectedNotifyEvent(const ConnectedNotifyEvent& event) override;
    void refreshWindow() override;
 
    // "language=en" or "language=de" (exact, the last one wins); "" otherwise.
