@@ -37,18 +37,9 @@ void GuiSliderCtrl::registerFields()
 
 // --- the value ---------------------------------------------------------------------------------
 
-F32 GuiSliderCtrl::clampToRange(F32 value) const
-{
-   if (value < mRange.x)
-      value = mRange.x;
-   if (value > mRange.y)
-      value = mRange.y;
-   return value;
-}
-
 void GuiSliderCtrl::setValue(F32 value, bool quiet)
 {
-   mValue = clampToRange(value);
+   mValue = clampToRange(value, mRange);
    const S32 width = mBounds.extent.x, height = mBounds.extent.y;
    const S32 length = width - (mShiftExtent + mThumbSize.x) / 2;
    // Equal ends leave nothing to divide: the thumb sits at the start.
@@ -82,7 +73,7 @@ bool GuiSliderCtrl::onWake()
    const GFont* font = mProfile ? mProfile->mFont.getObject() : nullptr;
    const S32 fontHeight = font ? S32(font->getHeight()) : 0;
    mDisplayValue = mBounds.extent.y >= fontHeight + mThumbSize.y - 4;
-   setValue(clampToRange(readFloatVariable()), true);
+   setValue(clampToRange(readFloatVariable(), mRange), true);
    return true;
 }
 
@@ -118,7 +109,7 @@ void GuiSliderCtrl::onMouseDragged(const GuiEventInfo& event)
 {
    if (!takesMouse())
       return;
-   F32 value = clampToRange(valueAt(event.mousePoint));
+   F32 value = clampToRange(valueAt(event.mousePoint), mRange);
    if ((event.modifier & SI_SHIFT) && mTicks > 2)
       value = snapToTick(value);
    setValue(value, false);

@@ -34,6 +34,17 @@ public:
    // the slider).
    void setValue(F32 value, bool quiet);
 
+   // The value held within a range (x, y) of the controls' fields: below x
+   // it becomes x, then above y it becomes y.
+   static F32 clampToRange(F32 value, const Point2F& range)
+   {
+      if (value < range.x)
+         value = range.x;
+      if (value > range.y)
+         value = range.y;
+      return value;
+   }
+
    F32 getValue() const { return mValue; }
    const Point2F& getRange() const { return mRange; }
    // Relative to the track origin (the control's left edge + mShiftPoint).
@@ -42,7 +53,6 @@ public:
    bool isVertical() const { return mBounds.extent.x < mBounds.extent.y; }
 
 protected:
-   F32 clampToRange(F32 value) const;
    // The value under a screen point, not clamped.
    F32 valueAt(const Point2I& screenPoint) const;
    // The value at the nearest tick (ends included).

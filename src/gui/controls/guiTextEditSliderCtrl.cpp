@@ -8,6 +8,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/gfxVertexTypes.h"
+#include "gui/controls/guiSliderCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
@@ -97,15 +98,6 @@ bool GuiTextEditSliderCtrl::isSingleFloatFormat(const char* format)
    return conversions == 1;
 }
 
-F32 GuiTextEditSliderCtrl::clampToRange(F32 value) const
-{
-   if (value < mRange.x)
-      value = mRange.x;
-   if (value > mRange.y)
-      value = mRange.y;
-   return value;
-}
-
 // The text is printed whole into a line of the edit's size, whatever width
 // the format asks for; a format that would read another argument than the
 // one number prints as "%g".
@@ -119,7 +111,7 @@ void GuiTextEditSliderCtrl::showValue()
 
 void GuiTextEditSliderCtrl::setText(const char* text)
 {
-   mValue = clampToRange(text ? strToFloat(text) : 0.0f);
+   mValue = GuiSliderCtrl::clampToRange(text ? strToFloat(text) : 0.0f, mRange);
    showValue();
 }
 
@@ -149,7 +141,7 @@ void GuiTextEditSliderCtrl::onMouseDown(const GuiEventInfo& event)
    mSpinMode = down ? SpinDown : SpinUp;
    mValue += down ? -mIncrement : mIncrement;
    mRepeatRate = down ? -ArrowRepeatRate : ArrowRepeatRate;
-   mValue = clampToRange(mValue);
+   mValue = GuiSliderCtrl::clampToRange(mValue, mRange);
    showValue();
    captureMouse();
 }
@@ -220,7 +212,7 @@ void GuiTextEditSliderCtrl::repeatStep()
    const bool up = mRepeatRate > 0.0f;
    mValue += up ? mIncrement : -mIncrement;
    mRepeatAccum += up ? -1.0f : 1.0f;
-   mValue = clampToRange(mValue);
+   mValue = GuiSliderCtrl::clampToRange(mValue, mRange);
    showValue();
 }
 

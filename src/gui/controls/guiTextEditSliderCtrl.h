@@ -53,7 +53,6 @@ public:
    static bool isSingleFloatFormat(const char* format);
 
 protected:
-   F32 clampToRange(F32 value) const;
    // Prints the value with the format into the edit's own text.
    void showValue();
    // One frame of a held arrow or an outside drag.
