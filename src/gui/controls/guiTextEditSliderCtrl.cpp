@@ -10,6 +10,7 @@
 #include "gfx/gfxVertexTypes.h"
 #include "gui/controls/guiSliderCtrl.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/core/guiCursor.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
 
