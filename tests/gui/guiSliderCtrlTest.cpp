@@ -233,6 +233,41 @@ TEST_F(GuiSliderTest, ATallHorizontalSliderPrintsItsValueUnderTheThumb)
    EXPECT_EQ(35, width);
 }
 
+// Fields no screen would set: no tick count draws more lines than the
+// track has pixels, and a press at the track's start leaves the thumb at
+// the start even where the ends, or the track's length, give no number.
+TEST_F(GuiSliderTest, OutlandishFieldsDrawABoundedTrackAndKeepTheThumbInPlace)
+{
+   const struct
+   {
+      const char* fields;
+      size_t lines; // the track and its ticks
+   } cases[] = {
+       {"Extent = \"200 20\"; ticks = 2147483647;", 1 + 191},
+       {"Extent = \"200 20\"; ticks = -1;", 1},
+       {"Extent = \"200 20\"; ticks = -1000;", 1},
+       {"Extent = \"200 20\"; range = \"1e999 0\";", 1 + 12},
+       {"Extent = \"200 20\"; range = \"-1e999 1e999\";", 1 + 12},
+       {"Extent = \"10 8\"; range = \"0 1\";", 1 + 2}, // a track of no length
+   };
+   for (const auto& c : cases)
+   {
+      auto* slider = addSlider(c.fields);
+      moveTo(105, 104);
+      mouseButton(KEY_BUTTON0, true);
+      moveWith(105, 104, SI_LSHIFT);
+      mouseButton(KEY_BUTTON0, false);
+      EXPECT_EQ(-3, slider->getThumb().point.x) << c.fields;
+      const std::vector<std::string> shapes = shapesOf(slider);
+      const auto isLine = [](const std::string& shape)
+      { return shape.rfind("line", 0) == 0 && shape.find(" 0,0,0") != std::string::npos; };
+      // The thumb's box adds two black lines of its own.
+      EXPECT_EQ(c.lines + 2, size_t(std::count_if(shapes.begin(), shapes.end(), isLine)))
+         << c.fields;
+      eval("S.delete();");
+   }
+}
+
 TEST_F(GuiSliderTest, ACommandThatDeletesTheSliderEndsTheDrag)
 {
    addSlider("Extent = \"200 20\"; range = \"0 10\"; AltCommand = \"S.delete();\";");

@@ -11,6 +11,7 @@
 #include "platform/platformString.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 IMPLEMENT_CONOBJECT(GuiSliderCtrl);
@@ -42,9 +43,12 @@ void GuiSliderCtrl::setValue(F32 value, bool quiet)
    mValue = clampToRange(value, mRange);
    const S32 width = mBounds.extent.x, height = mBounds.extent.y;
    const S32 length = width - (mShiftExtent + mThumbSize.x) / 2;
-   // Equal ends leave nothing to divide: the thumb sits at the start.
+   // Equal ends leave nothing to divide, and so do ends (or a value) that
+   // are no finite numbers: the thumb sits at the start.
    const F32 span = mRange.y - mRange.x;
-   const F32 t = span != 0.0f ? (mValue - mRange.x) / span : 0.0f;
+   F32 t = span != 0.0f ? (mValue - mRange.x) / span : 0.0f;
+   if (!std::isfinite(t))
+      t = 0.0f;
    if (isVertical())
       mThumb.set(length / 2 - mThumbSize.y / 2, S32(t * F32(height)) - mThumbSize.x / 2,
                  mThumbSize.y, mThumbSize.x);
@@ -90,10 +94,11 @@ F32 GuiSliderCtrl::valueAt(const Point2I& screenPoint) const
 
 F32 GuiSliderCtrl::snapToTick(F32 value) const
 {
-   const F32 step = (mRange.y - mRange.x) / F32(mTicks + 1);
-   if (step == 0.0f)
-      return mRange.x;
-   return mRange.x + step * F32(S32((value - mRange.x) / step + 0.5f));
+   const F32 step = (mRange.y - mRange.x) / (F32(mTicks) + 1.0f);
+   const F32 steps = (value - mRange.x) / step + 0.5f;
+   if (step == 0.0f || !std::isfinite(steps) || std::fabs(steps) > 1e9f)
+      return step == 0.0f ? mRange.x : value;
+   return mRange.x + step * F32(S32(steps));
 }
 
 void GuiSliderCtrl::onMouseDown(const GuiEventInfo& event)
@@ -135,7 +140,10 @@ void GuiSliderCtrl::renderTrack(const Point2I& offset)
    const F32 trackX = F32(offset.x + mShiftPoint);
    const F32 oy = F32(offset.y);
    const S32 length = mBounds.extent.x - mShiftExtent;
-   const S32 gaps = mTicks + 1; // a negative count draws no ticks
+   // A negative count draws no ticks; past one a pixel the ticks would
+   // only cover each other.
+   const S32 pixels = std::max(isVertical() ? mBounds.extent.y : length, 1);
+   const S32 gaps = S32(std::min<S64>(S64(mTicks) + 1, pixels));
    const F32 reach = F32(mShiftPoint);
    if (isVertical())
    {
