@@ -16,7 +16,8 @@ protected:
       GuiDataTest::SetUp();
       installFixedFont(14);
       eval("new GuiControlProfile(GuiDefaultProfile) { modal = true; fontType = \"Fixed\";"
-           "  fontSize = 14; fillColor = \"200 200 200 255\"; borderColor = \"90 90 90 255\";"
+           "  fontSize = 14; canKeyFocus = true; fillColor = \"200 200 200 255\";"
+           "  borderColor = \"90 90 90 255\";"
            "  fontColor = \"1 2 3 255\"; };"
            "new GuiControl(Page) { Extent = \"800 600\"; };"
            "Canvas.setContent(Page); $alt = 0; $done = \"\";");
@@ -268,15 +269,27 @@ TEST_F(GuiSliderTest, OutlandishFieldsDrawABoundedTrackAndKeepTheThumbInPlace)
    }
 }
 
-TEST_F(GuiSliderTest, ACommandThatDeletesTheSliderEndsTheDrag)
+// Scripts that run on a press: the slider's AltCommand, or the old focus's
+// validation as the slider takes the focus.
+TEST_F(GuiSliderTest, AScriptThatDeletesTheSliderOnAPressEndsTheDrag)
 {
-   addSlider("Extent = \"200 20\"; range = \"0 10\"; AltCommand = \"S.delete();\";");
-   moveTo(150, 110);
-   mouseButton(KEY_BUTTON0, true);
-   EXPECT_EQ(nullptr, find("S"));
-   moveTo(200, 110);
-   mouseButton(KEY_BUTTON0, false);
-   EXPECT_EQ(nullptr, mCanvas->getMouseCapture());
+   const char* setups[] = {
+       "S.AltCommand = \"S.delete();\";",
+       "Page.add(new GuiTextEditCtrl(Edit) { Position = \"0 0\"; Extent = \"50 20\";"
+       "  validate = \"S.delete();\"; }); Edit.makeFirstResponder(true);",
+   };
+   for (const char* setup : setups)
+   {
+      addSlider("Extent = \"200 20\"; range = \"0 10\"; Variable = \"$v\";");
+      eval(std::string("$v = 1;") + setup);
+      moveTo(150, 110);
+      mouseButton(KEY_BUTTON0, true);
+      EXPECT_EQ(nullptr, find("S")) << setup;
+      moveTo(200, 110);
+      mouseButton(KEY_BUTTON0, false);
+      EXPECT_EQ(nullptr, mCanvas->getMouseCapture()) << setup;
+      eval("if (isObject(Edit)) Edit.delete();");
+   }
 }
 
 TEST_F(GuiSliderTest, RadioButtonsOfOneGroupAreOnOneAtATime)

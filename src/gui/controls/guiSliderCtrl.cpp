@@ -105,9 +105,11 @@ void GuiSliderCtrl::onMouseDown(const GuiEventInfo& event)
 {
    if (!takesMouse())
       return;
+   SimObjectPtr<GuiSliderCtrl> self = this;
    captureMouse();
-   setFirstResponder();
-   setValue(valueAt(event.mousePoint), false);
+   setFirstResponder(); // tells the old focus, whose script may delete the slider
+   if (self)
+      setValue(valueAt(event.mousePoint), false);
 }
 
 void GuiSliderCtrl::onMouseDragged(const GuiEventInfo& event)
