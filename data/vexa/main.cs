@@ -45,6 +45,7 @@ function OnStart()
    createCanvas("Thaumarchs");
    exec("./client/materials.cs");
    exec("./client/gui/profiles.cs");
+   exec("./client/gui/controlProfiles.cs");
    exec("./client/gui/kitProfiles.cs");
    exec("./client/gui/worldPaneProfiles.cs");
    exec("./client/gui/armyHqProfiles.cs");
