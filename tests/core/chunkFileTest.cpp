@@ -237,3 +237,15 @@ TEST_F(ChunkFiles, SavingNeedsAChunkAndAWritablePath)
    plain->deleteObject();
    chunk->deleteObject();
 }
+
+TEST_F(ChunkFiles, ScriptsBuildSaveAndLoadATree)
+{
+   EXPECT_EQ("1", evalScript("$root = new SimChunk(ScriptRoot);"
+                             "$root.add(new TextChunk() { textData = \"from a script\"; });"
+                             "return saveChunkFile(ScriptRoot, \"out/script.chunk\");"));
+   evalScript("ScriptRoot.delete();");
+   EXPECT_EQ("TextChunk from a script",
+             evalScript("$id = loadChunkFile(\"out/script.chunk\");"
+                        "$text = $id.getObject(0);"
+                        "return $text.getClassName() SPC $text.textData;"));
+}
