@@ -93,7 +93,7 @@ void writeNote(S32 signal)
    (void)ignored;
 }
 
-bool writeDump(S32 signal)
+bool writeDumpFile(S32 signal)
 {
    int fd = open(kDumpFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
    if (fd < 0)
@@ -163,8 +163,15 @@ void CrashReporter::handleException(S32 signal)
    GameServer::ServerCoupling::wipeCredentialsForCrash();
    Chat::ChatConnection::wipeCredentialsForCrash();
    writeNote(signal);
-   if (writeDump(signal))
-      startReport();
+   writeCrashDump(signal);
+}
+
+S32 CrashReporter::writeCrashDump(S32 signal)
+{
+   if (!writeDumpFile(signal))
+      return 0;
+   startReport();
+   return 1;
 }
 
 U32 CrashReporter::fileChecksum(const char* directory, const char* name)

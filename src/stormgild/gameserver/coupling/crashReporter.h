@@ -27,9 +27,13 @@ void install(const void* gameObject, U32 gameObjectSize, const void* netInterfac
 // Takes the report program's path and arguments from the settings. Main
 // thread, once the console runs; the main loop calls it every pass.
 void prepareReport();
-// Writes the dump and starts the report; called by the guard with the
-// signal number.
+// Wipes the credentials, writes the dump and starts the report; called by
+// the guard with the signal number.
 void handleException(S32 signal);
+// Writes "Thaumarchs.dmp" and, with a player name, starts the report
+// program: 1 after a dump was written, 0 when none could be (then nothing
+// more happens: the failing thread logs out of no server).
+S32 writeCrashDump(S32 signal);
 // The engine's checksum of the file directory + "/" + name, from all bits
 // set; 0 when it cannot be opened.
 U32 fileChecksum(const char* directory, const char* name);

@@ -233,6 +233,32 @@ TEST_F(CrashReport, TheReportProgramGetsFourArgumentsAndNoShell)
    }
 }
 
+TEST_F(CrashReport, WithoutADumpNoReportStarts)
+{
+   TempDir dir;
+   WorkingDirectory inDir(dir.path());
+   putReportProgram();
+   Con::setVariable("$Pref::Player::Name", "someone");
+   Con::setVariable("$Pref::CrashReport::IP", "10.1.2.3");
+   Con::setVariable("$Pref::CrashReport::Port", "4711");
+   CrashReporter::install(&gGameObject, sizeof(gGameObject), nullptr, 0);
+   CrashReporter::prepareReport();
+   // A folder in the dump's place: the dump cannot be created.
+   std::filesystem::create_directory(dir / "Thaumarchs.dmp");
+   EXPECT_EQ(0, CrashReporter::writeCrashDump(11));
+   EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG));
+   EXPECT_EQ(ECHILD, errno);
+
+   std::filesystem::remove(dir / "Thaumarchs.dmp");
+   EXPECT_EQ(1, CrashReporter::writeCrashDump(11));
+   int status = -1;
+   EXPECT_GT(waitpid(-1, &status, 0), 0);
+   EXPECT_EQ(0, status);
+   EXPECT_EQ(asLines({"4", "--dumpfile=Thaumarchs.dmp", "--username=someone", "--hostname=10.1.2.3",
+                      "--port=4711"}),
+             textOf(dir / "report.txt"));
+}
+
 TEST_F(CrashReport, TestListsEveryFileWithTheEngineChecksum)
 {
    TempDir dir;
