@@ -11,6 +11,7 @@
 #include "stormgild/gameserver/coupling/serverCoupling.h"
 #include "stormgild/utility/languageParser.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
