@@ -249,3 +249,28 @@ TEST_F(ChunkFiles, ScriptsBuildSaveAndLoadATree)
                         "$text = $id.getObject(0);"
                         "return $text.getClassName() SPC $text.textData;"));
 }
+
+TEST_F(ChunkFiles, TreesDeeperThanTheLimitAreRefused)
+{
+   for (U32 depth : {ChunkFile::MaxDepth, ChunkFile::MaxDepth + 1})
+   {
+      SimChunk* root = new SimChunk;
+      ASSERT_TRUE(root->registerObject());
+      SimChunk* parent = root;
+      for (U32 level = 1; level < depth; ++level)
+      {
+         SimChunk* child = new SimChunk;
+         ASSERT_TRUE(child->registerObject());
+         parent->addObject(child);
+         parent = child;
+      }
+      std::string path = "out/depth" + std::to_string(depth) + ".chunk";
+      ASSERT_EQ("1", callScriptTexts({"saveChunkFile", std::to_string(root->getId()), path}));
+      root->deleteObject();
+      SimChunk* loaded = load(path);
+      EXPECT_EQ(depth <= ChunkFile::MaxDepth, loaded != nullptr) << depth;
+      if (loaded)
+         loaded->deleteObject();
+   }
+   EXPECT_EQ(0u, static_cast<SimGroup*>(Sim::getStandardObject("ChunkFileGroup"))->size());
+}
