@@ -26,6 +26,9 @@ bool installProcessGuard();
 void releaseGuardStack();
 // Sets the crash hook (null removes it). Any thread.
 void setCrashHandler(CrashHandler handler);
+// Inside the crash hook: the address whose access raised the signal (for a
+// signal sent by raise or kill, 0).
+U64 getFaultAddress();
 
 // Ends the process at once with the exit code: no shutdown steps run and no
 // destructors; buffered standard output is flushed first.

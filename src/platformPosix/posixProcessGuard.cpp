@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -26,14 +27,19 @@ bool gStackInstalled = false;
 
 std::atomic<Platform::CrashHandler> gCrashHandler{nullptr};
 std::atomic<bool> gInGuard{false};
+// The faulting address of the signal being handled, for the hook.
+std::atomic<U64> gFaultAddress{0};
 static_assert(std::atomic<Platform::CrashHandler>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Runs on the alternate stack. SA_NODEFER lets a second fault (inside the
 // hook) re-enter here, where it finds the guard busy and exits at once.
-void guardHandler(int signal)
+void guardHandler(int signal, siginfo_t* info, void*)
 {
    if (gInGuard.exchange(true)) _exit(kCrashExitCode);
+   // Only a fault the kernel raised has an address (si_code > 0).
+   bool fault = info && info->si_code > 0;
+   gFaultAddress.store(fault ? U64(reinterpret_cast<uintptr_t>(info->si_addr)) : 0);
    if (Platform::CrashHandler handler = gCrashHandler.load()) handler(S32(signal));
    _exit(kCrashExitCode);
 }
@@ -47,8 +53,8 @@ bool Platform::installProcessGuard()
    if (sigaltstack(&stack, &gPreviousStack) != 0) return false;
    gStackInstalled = true;
    struct sigaction action = {};
-   action.sa_handler = guardHandler;
-   action.sa_flags = SA_ONSTACK | SA_NODEFER;
+   action.sa_sigaction = guardHandler;
+   action.sa_flags = SA_ONSTACK | SA_NODEFER | SA_SIGINFO;
    sigemptyset(&action.sa_mask);
    for (int signal : kGuardedSignals)
       if (sigaction(signal, &action, nullptr) != 0) return false;
@@ -72,6 +78,11 @@ void Platform::releaseGuardStack()
 void Platform::setCrashHandler(CrashHandler handler)
 {
    gCrashHandler.store(handler);
+}
+
+U64 Platform::getFaultAddress()
+{
+   return gFaultAddress.load();
 }
 
 void Platform::forceShutdown(S32 code)

@@ -19,6 +19,7 @@
 #include "platform/platformGL.h"
 #include "platform/platformInput.h"
 #include "platform/platformProcess.h"
+#include "platform/platformRedBook.h"
 #include "platform/platformTimer.h"
 #include "platformSDL/dInputManager.h"
 #include "platformSDL/winConsole.h"
@@ -194,6 +195,7 @@ void Platform::init()
    gSDLPlatform.capsLockOn = gSDLPlatform.videoStarted && (SDL_GetModState() & KMOD_CAPS);
    readDesktop();
    Input::init();
+   RedBook::init();
    // The input manager holds SDL's input subsystems itself now.
    DInputManager::releaseHeldSubsystems();
    GFXGLDevice::registerBackend();

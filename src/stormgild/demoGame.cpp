@@ -138,7 +138,8 @@ S32 DemoGame::main(S32 argc, const char** argv)
 {
    // The game's net interface becomes GNet for as long as the game runs.
    static NetInterface netInterface;
-   CrashReporter::install();
+   // A dump holds the game object and the net interface.
+   CrashReporter::install(this, sizeof(*this), &netInterface, sizeof(netInterface));
    if (!initLibraries())
       return 0;
    // The game's trace categories decide, through their switches, which
@@ -182,6 +183,7 @@ void DemoGame::runMainLoop()
       Platform::process();
       TimeManager::process();
       processFrame();
+      CrashReporter::prepareReport();
       limitFrameRate(lastPassEnd);
    }
 }

@@ -10,7 +10,7 @@
 
 namespace
 {
-bool isLoaded(const char* path)
+bool isLibraryLoaded(const char* path)
 {
    void* handle = dlopen(path, RTLD_LAZY | RTLD_NOLOAD);
    if (handle)
@@ -26,7 +26,7 @@ TEST(LazyLibrary, LoadsAtTheFirstUseBindsEveryEntryAndKeepsTheLibrary)
 {
    {
       LazyLibrary library(TESTLIB_ACCEPT_PATH);
-      EXPECT_FALSE(isLoaded(TESTLIB_ACCEPT_PATH));
+      EXPECT_FALSE(isLibraryLoaded(TESTLIB_ACCEPT_PATH));
       AddFn add = nullptr;
       CountFn opens = nullptr;
       const LazyLibrary::Entry entries[] = {{"addNumbers", reinterpret_cast<void**>(&add)},
@@ -37,9 +37,9 @@ TEST(LazyLibrary, LoadsAtTheFirstUseBindsEveryEntryAndKeepsTheLibrary)
       EXPECT_TRUE(library.load(entries, 2));
       EXPECT_EQ(1, opens()) << "loaded once";
       EXPECT_TRUE(library.error().empty());
-      EXPECT_TRUE(isLoaded(TESTLIB_ACCEPT_PATH));
+      EXPECT_TRUE(isLibraryLoaded(TESTLIB_ACCEPT_PATH));
    }
-   EXPECT_FALSE(isLoaded(TESTLIB_ACCEPT_PATH));
+   EXPECT_FALSE(isLibraryLoaded(TESTLIB_ACCEPT_PATH));
 }
 
 TEST(LazyLibrary, ALibraryLackingAnEntryIsUnloadedAndTheReasonKept)
@@ -51,7 +51,7 @@ TEST(LazyLibrary, ALibraryLackingAnEntryIsUnloadedAndTheReasonKept)
                                          {"subtractNumbers", &missing}};
    EXPECT_FALSE(library.load(entries, 2));
    EXPECT_EQ(std::string("'") + TESTLIB_PLAIN_PATH + "' lacks 'subtractNumbers'", library.error());
-   EXPECT_FALSE(isLoaded(TESTLIB_PLAIN_PATH));
+   EXPECT_FALSE(isLibraryLoaded(TESTLIB_PLAIN_PATH));
    EXPECT_FALSE(library.load(entries, 1)) << "tried once";
    EXPECT_EQ(nullptr, missing);
 }
@@ -71,6 +71,6 @@ TEST(LazyLibrary, AMissingLibraryIsTriedOnce)
    fs::copy_file(TESTLIB_PLAIN_PATH, path);
    EXPECT_FALSE(library.load(&entry, 1));
    EXPECT_EQ(nullptr, add);
-   EXPECT_FALSE(isLoaded(path.c_str()));
+   EXPECT_FALSE(isLibraryLoaded(path.c_str()));
    fs::remove_all(folder);
 }

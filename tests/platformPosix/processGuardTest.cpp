@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -41,6 +42,27 @@ void touchForbiddenPage()
    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
    volatile int* volatile forbidden = static_cast<int*>(page);
    *forbidden = 1;
+}
+
+// The hook tells whether the guard reports the forbidden page as the
+// faulting address.
+void* gForbiddenPage = nullptr;
+void addressHook(S32)
+{
+   bool same = Platform::getFaultAddress() == U64(reinterpret_cast<uintptr_t>(gForbiddenPage));
+   const char* text = same ? "fault at the page\n" : "fault elsewhere\n";
+   [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text, strlen(text));
+}
+void touchRememberedPage()
+{
+   gForbiddenPage = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+   volatile int* volatile forbidden = static_cast<int*>(gForbiddenPage);
+   *forbidden = 1;
+}
+void raiseAndReport()
+{
+   gForbiddenPage = nullptr;
+   std::raise(SIGSEGV);
 }
 
 // Recurses until the stack is gone (the bound is far beyond any stack); the
@@ -90,6 +112,15 @@ TEST_F(ProcessGuardTest, RealFaultsAreCaught)
                "signal 11");
    EXPECT_EXIT(guardAndRun(reportingHook, [] { std::abort(); }), ::testing::ExitedWithCode(255),
                "signal 06");
+}
+
+TEST_F(ProcessGuardTest, TheHookLearnsTheFaultingAddress)
+{
+   EXPECT_EXIT(guardAndRun(addressHook, touchRememberedPage), ::testing::ExitedWithCode(255),
+               "fault at the page");
+   // A signal sent by raise reports address 0 (the remembered page is null).
+   EXPECT_EXIT(guardAndRun(addressHook, raiseAndReport), ::testing::ExitedWithCode(255),
+               "fault at the page");
 }
 
 TEST_F(ProcessGuardTest, AStackOverflowIsHandledOnTheAlternateStack)
