@@ -1,0 +1,377 @@
+// The telnet console and the script debugger over real loopback sockets: the
+// test is the remote client, and runs the services' per-frame steps itself
+// until what it waits for has happened.
+#include "console/codeBlock.h"
+#include "console/console.h"
+#include "console/telnetConsole.h"
+#include "console/telnetDebugger.h"
+#include "../core/consoleCapture.h"
+#include "platform/platformNet.h"
+#include "platform/platformTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// Every wait gives up after this long: only a broken service takes it.
+constexpr int kGiveUpMs = 20000;
+
+U16 freeTcpPort()
+{
+   int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+   sockaddr_in address{};
+   address.sin_family = AF_INET;
+   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+   socklen_t length = sizeof(address);
+   ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+   ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+   ::close(probe);
+   return ntohs(address.sin_port);
+}
+
+std::string boundAddress(U32 socket)
+{
+   sockaddr_in address{};
+   socklen_t length = sizeof(address);
+   if (::getsockname(int(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return "none";
+   char text[INET_ADDRSTRLEN] = {};
+   inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+   return text;
+}
+
+// The remote end: a blocking client socket whose lines are read as they come.
+class Peer
+{
+public:
+   explicit Peer(U16 port)
+   {
+      mSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(port);
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      mConnected = ::connect(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+   }
+   ~Peer() { ::close(mSocket); }
+   bool connected() const { return mConnected; }
+   void send(const std::string& text) { ::send(mSocket, text.data(), text.size(), MSG_NOSIGNAL); }
+
+   // The next line ("\n" ends it, "\r\n" is cut off), running step between
+   // looks; "<closed>" when the service closed the connection first.
+   std::string line(const std::function<void()>& step)
+   {
+      for (int waited = 0; waited < kGiveUpMs; waited += 5)
+      {
+         if (std::string found; takeLine(found))
+            return found;
+         if (mClosed)
+            return "<closed>";
+         step();
+         pollfd fd{mSocket, POLLIN, 0};
+         if (::poll(&fd, 1, 5) > 0)
+            receive();
+      }
+      return "<nothing>";
+   }
+   // Text that ends without a line end (a prompt, "DBGERR No Such file!").
+   std::string text(size_t length, const std::function<void()>& step)
+   {
+      for (int waited = 0; waited < kGiveUpMs && mBuffer.size() < length && !mClosed; waited += 5)
+      {
+         step();
+         pollfd fd{mSocket, POLLIN, 0};
+         if (::poll(&fd, 1, 5) > 0)
+            receive();
+      }
+      std::string found = mBuffer.substr(0, length);
+      mBuffer.erase(0, found.size());
+      return found;
+   }
+
+private:
+   bool takeLine(std::string& found)
+   {
+      const size_t end = mBuffer.find('\n');
+      if (end == std::string::npos)
+         return false;
+      found = mBuffer.substr(0, end);
+      mBuffer.erase(0, end + 1);
+      if (!found.empty() && found.back() == '\r')
+         found.pop_back();
+      return true;
+   }
+   void receive()
+   {
+      char chunk[4096];
+      const ssize_t got = ::recv(mSocket, chunk, sizeof(chunk), 0);
+      if (got <= 0)
+         mClosed = true;
+      else
+         mBuffer.append(chunk, size_t(got));
+   }
+
+   int mSocket;
+   bool mConnected = false;
+   bool mClosed = false;
+   std::string mBuffer;
+};
+
+class TelnetTest : public ::testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      TelnetConsole::create();
+      TelnetDebugger::create();
+   }
+   void TearDown() override
+   {
+      TelnetDebugger::destroy();
+      TelnetConsole::destroy();
+      Platform::setTickCountSource(nullptr);
+   }
+   static void consoleStep() { TelConsole->process(); }
+   // Runs the debugger's step until the condition holds.
+   static bool debuggerStepsUntil(const std::function<bool()>& condition)
+   {
+      for (int waited = 0; waited < kGiveUpMs && !condition(); waited++)
+      {
+         TelDebugger->process();
+         ::poll(nullptr, 0, 1);
+      }
+      return condition();
+   }
+   // The lines the debugger sends, but for console lines, until `count` of
+   // them are "RUNNING".
+   static std::vector<std::string> linesUntilRunning(Peer& peer, int count)
+   {
+      std::vector<std::string> lines;
+      while (count > 0)
+      {
+         const std::string line = peer.line(debuggerStep);
+         if (line == "<nothing>" || line == "<closed>")
+            break;
+         if (line.rfind("COUT ", 0) == 0)
+            continue;
+         lines.push_back(line);
+         count -= line == "RUNNING";
+      }
+      return lines;
+   }
+   static void debuggerStep() { TelDebugger->process(); }
+
+   // A debugger client past the password.
+   std::unique_ptr<Peer> connectDebugger()
+   {
+      const U16 port = freeTcpPort();
+      Con::evaluatef("dbgSetParameters(%u, \"secret\");", port);
+      auto peer = std::make_unique<Peer>(port);
+      peer->send("secret\r\n");
+      EXPECT_EQ(peer->line(debuggerStep), "PASS Connected.");
+      return peer;
+   }
+};
+
+TEST(TelnetPasswordTest, MatchesOnlyTheWholePassword)
+{
+   Telnet::Password password;
+   Telnet::copyPassword(password, "open sesame");
+   const struct
+   {
+      const char* candidate;
+      bool matches;
+   } cases[] = {{"open sesame", true},  {"open sesam", false}, {"open sesame!", false},
+                {"Open sesame", false}, {"", false}};
+   for (const auto& c : cases)
+      EXPECT_EQ(Telnet::passwordMatches(password, c.candidate, U32(std::strlen(c.candidate))),
+                c.matches)
+          << c.candidate;
+   // The NUL inside the last case is part of the candidate.
+   EXPECT_FALSE(Telnet::passwordMatches(password, "open sesame\0x", 13));
+
+   // A password keeps 32 characters; a candidate of 33 is not it.
+   const std::string longText(40, 'k');
+   Telnet::copyPassword(password, longText.c_str());
+   EXPECT_TRUE(Telnet::passwordMatches(password, longText.c_str(), 32));
+   EXPECT_FALSE(Telnet::passwordMatches(password, longText.c_str(), 33));
+
+   Telnet::Password empty;
+   Telnet::copyPassword(empty, "");
+   EXPECT_FALSE(Telnet::passwordMatches(empty, "", 0));
+}
+
+TEST_F(TelnetTest, ListenersBindToLoopbackOnlyAndNeedAPassword)
+{
+   ConsoleCapture capture;
+   Con::evaluatef("telnetSetParameters(%u, \"\", \"\");", freeTcpPort());
+   EXPECT_EQ(TelConsole->getListenSocket(), Net::InvalidSocket);
+   Con::evaluatef("dbgSetParameters(%u, \"\");", freeTcpPort());
+   EXPECT_EQ(TelDebugger->getListenSocket(), Net::InvalidSocket);
+   EXPECT_EQ(capture.warnings().size(), 2u);
+
+   Con::evaluatef("telnetSetParameters(%u, \"full\", \"\");", freeTcpPort());
+   ASSERT_NE(TelConsole->getListenSocket(), Net::InvalidSocket);
+   EXPECT_EQ(boundAddress(TelConsole->getListenSocket()), "127.0.0.1");
+   Con::evaluatef("dbgSetParameters(%u, \"pw\");", freeTcpPort());
+   ASSERT_NE(TelDebugger->getListenSocket(), Net::InvalidSocket);
+   EXPECT_EQ(boundAddress(TelDebugger->getListenSocket()), "127.0.0.1");
+}
+
+TEST_F(TelnetTest, TelnetClientIsClosedAfterThreeWrongPasswords)
+{
+   const U16 port = freeTcpPort();
+   Con::evaluatef("telnetSetParameters(%u, \"full\", \"listen\");", port);
+   // The same port again changes nothing, not even the passwords.
+   Con::evaluatef("telnetSetParameters(%u, \"other\", \"other\");", port);
+   Peer peer(port);
+   ASSERT_TRUE(peer.connected());
+   EXPECT_EQ(peer.text(15, consoleStep), "Enter Password:");
+   for (int i = 0; i < 2; i++)
+   {
+      peer.send("other\r\n");
+      EXPECT_EQ(peer.line(consoleStep), "Password incorrect.");
+      EXPECT_EQ(peer.text(15, consoleStep), "Enter Password:");
+   }
+   peer.send("other\r\n");
+   EXPECT_EQ(peer.line(consoleStep), "Too many wrong passwords.");
+   EXPECT_EQ(peer.line(consoleStep), "<closed>");
+   EXPECT_EQ(TelConsole->getClientCount(), 0u);
+
+   // The listen password lets a client read the console.
+   Peer listener(port);
+   EXPECT_EQ(listener.text(15, consoleStep), "Enter Password:");
+   listener.send("listen\n");
+   EXPECT_EQ(listener.line(consoleStep), "Connected.");
+   Con::printf("a console line");
+   EXPECT_EQ(listener.line(consoleStep), "a console line");
+}
+
+TEST_F(TelnetTest, OverlongLinesCloseTheClient)
+{
+   const U16 port = freeTcpPort();
+   Con::evaluatef("telnetSetParameters(%u, \"full\", \"listen\");", port);
+   Peer telnet(port);
+   EXPECT_EQ(telnet.text(15, consoleStep), "Enter Password:");
+   telnet.send(std::string(TelnetConsole::LineBufferSize, 'a'));
+   EXPECT_EQ(telnet.line(consoleStep), "<closed>");
+
+   auto debugger = connectDebugger();
+   debugger->send(std::string(TelnetDebugger::LineBufferSize, 'a'));
+   EXPECT_EQ(debugger->line(debuggerStep), "<closed>");
+   EXPECT_EQ(TelDebugger->getState(), TelnetDebugger::NotConnected);
+}
+
+TEST_F(TelnetTest, DebuggerRefusesAWrongPassword)
+{
+   const U16 port = freeTcpPort();
+   Con::evaluatef("dbgSetParameters(%u, \"secret\");", port);
+   Peer peer(port);
+   peer.send("guess\r\n");
+   EXPECT_EQ(peer.line(debuggerStep), "PASS WrongPassword.");
+   EXPECT_EQ(peer.line(debuggerStep), "<closed>");
+   EXPECT_EQ(TelDebugger->getState(), TelnetDebugger::NotConnected);
+}
+
+TEST_F(TelnetTest, WaitingForADebuggerClientEndsAfterThirtySeconds)
+{
+   // Each look at the clock finds five more seconds gone.
+   static U32 ticks = 0;
+   Platform::setTickCountSource([] { return ticks += 5000; });
+   ConsoleCapture capture;
+   Con::evaluatef("dbgSetParameters(%u, \"secret\", true);", freeTcpPort());
+   ASSERT_EQ(capture.warnings().size(), 1u);
+   EXPECT_NE(capture.warnings()[0].find("30 seconds"), std::string::npos);
+   EXPECT_EQ(TelDebugger->getState(), TelnetDebugger::NotConnected);
+}
+
+// Lines 1-5 hold no code; outer's first statement is on line 6, inner's on
+// line 12 and 13.
+const char* const kScript = "// 1\n"
+                            "// 2\n"
+                            "function outer(%x)\n"
+                            "{\n"
+                            "   // 5\n"
+                            "   %x = %x + 2;\n"
+                            "   return inner(%x * 10);\n"
+                            "}\n"
+                            "function inner(%x)\n"
+                            "{\n"
+                            "   // 11\n"
+                            "   %y = %x + 1;\n"
+                            "   return %y;\n"
+                            "}\n";
+
+TEST_F(TelnetTest, DebuggerMovesBreaksAndEvaluatesInAFrame)
+{
+   auto peer = connectDebugger();
+   Con::evaluate(kScript, false, "dbgtest/main.cs");
+
+   peer->send("BRKSET dbgtest/main.cs 10 false 1 true\n");
+   EXPECT_EQ(peer->line(debuggerStep), "BRKMOV dbgtest/main.cs 10 12");
+   peer->send("BREAKLIST dbgtest/main.cs\n");
+   // Records on lines 6, 7, 12, 13: 5 skipped, 2 present, 4 skipped, 2 present.
+   EXPECT_EQ(peer->line(debuggerStep), "BREAKLISTOUT dbgtest/main.cs 2 5 2 4 2");
+   peer->send("BREAKLIST nosuch.cs\n");
+   EXPECT_EQ(peer->text(20, debuggerStep), "DBGERR No Such file!");
+   peer->send("BRKSET dbgtest/main.cs 40 false 1 true\n");
+   EXPECT_EQ(peer->line(debuggerStep), "BRKCLR dbgtest/main.cs 40");
+   peer->send("NOSUCHCOMMAND\n");
+   EXPECT_EQ(peer->line(debuggerStep), "DBGERR Invalid command!");
+
+   // Sent ahead: the break reads them while it holds the program.
+   peer->send("EVAL t 5 %x\r\nEVAL u 0 %x\nCONTINUE\n");
+   EXPECT_EQ(std::string(Con::executef(2, "outer", "3")), "51");
+   const std::vector<std::string> expected = {
+       "BREAK dbgtest/main.cs 12 inner dbgtest/main.cs 7 outer", "EVALOUT t 5", "EVALOUT u 50",
+       "RUNNING"};
+   EXPECT_EQ(linesUntilRunning(*peer, 1), expected);
+}
+
+TEST_F(TelnetTest, StepOverStaysInTheFunction)
+{
+   auto peer = connectDebugger();
+   Con::evaluate(kScript, false, "dbgtest/main.cs");
+   peer->send("BRKSET dbgtest/main.cs 6 false 1 true\n");
+   ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 1; }));
+   // Each break reads one step: stop on line 6, step to line 7, step over
+   // the call there (no stop inside inner); the program is back with the
+   // next statement armed, which the CONTINUE read afterwards disarms.
+   peer->send("STEPOVER\nSTEPOVER\nCONTINUE\n");
+   EXPECT_EQ(std::string(Con::executef(2, "outer", "1")), "31");
+   const std::vector<std::string> expected = {"BREAK dbgtest/main.cs 6 outer", "RUNNING",
+                                              "BREAK dbgtest/main.cs 7 outer", "RUNNING", "RUNNING"};
+   EXPECT_EQ(linesUntilRunning(*peer, 3), expected);
+   // Nothing is armed any more.
+   EXPECT_EQ(std::string(Con::executef(2, "inner", "1")), "2");
+   peer->send("FILELIST\n");
+   std::string line = peer->line(debuggerStep);
+   while (line.rfind("COUT ", 0) == 0)
+      line = peer->line(debuggerStep);
+   EXPECT_EQ(line.rfind("FILELISTOUT ", 0), 0u);
+   EXPECT_NE(line.find(" dbgtest/main.cs"), std::string::npos);
+}
+
+TEST_F(TelnetTest, AClosedClientLetsTheProgramGoOn)
+{
+   auto peer = connectDebugger();
+   Con::evaluate(kScript, false, "dbgtest/main.cs");
+   peer->send("BRKSET dbgtest/main.cs 12 false 1 true\n");
+   ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 1; }));
+   peer.reset();
+   EXPECT_EQ(std::string(Con::executef(2, "inner", "1")), "2");
+   EXPECT_EQ(TelDebugger->getState(), TelnetDebugger::NotConnected);
+   EXPECT_EQ(TelDebugger->getBreakpointCount(), 0u);
+}
+} // namespace
