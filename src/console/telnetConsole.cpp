@@ -124,10 +124,11 @@ void TelnetConsole::setParameters(S32 port, const char* consolePassword, const c
    mListenSocket = Telnet::openLoopbackListener(U16(port), "telnetSetParameters");
 }
 
-// Every console line goes to the clients that are in.
+// Every console line goes to the clients that are in. Lines printed on
+// other threads are left out: the clients belong to the main thread.
 void TelnetConsole::consume(U32, const char* line)
 {
-   if (!TelConsole)
+   if (!TelConsole || !Con::isMainThread())
       return;
    for (Client* client = TelConsole->mClients; client; client = client->next)
    {

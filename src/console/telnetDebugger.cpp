@@ -178,9 +178,11 @@ void TelnetDebugger::setParameters(S32 port, const char* password, bool waitForC
 
 // --- sending ---------------------------------------------------------------------------------------
 
+// Lines printed on other threads are left out: the client belongs to the
+// main thread.
 void TelnetDebugger::consume(U32, const char* line)
 {
-   if (TelDebugger && TelDebugger->mState != NotConnected)
+   if (TelDebugger && TelDebugger->mState != NotConnected && Con::isMainThread())
       TelDebugger->sendf("COUT %s\r\n", line);
 }
 

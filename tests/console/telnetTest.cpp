@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -254,6 +255,10 @@ TEST_F(TelnetTest, TelnetClientIsClosedAfterThreeWrongPasswords)
    EXPECT_EQ(listener.text(15, consoleStep), "Enter Password:");
    listener.send("listen\n");
    EXPECT_EQ(listener.line(consoleStep), "Connected.");
+   // Lines of other threads stay away from the clients, which belong to
+   // the main thread.
+   std::thread worker([] { Con::printf("a worker's line"); });
+   worker.join();
    Con::printf("a console line");
    EXPECT_EQ(listener.line(consoleStep), "a console line");
 }
