@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -366,6 +367,37 @@ TEST_F(TelnetTest, StepOverStaysInTheFunction)
       line = peer->line(debuggerStep);
    EXPECT_EQ(line.rfind("FILELISTOUT ", 0), 0u);
    EXPECT_NE(line.find(" dbgtest/main.cs"), std::string::npos);
+}
+
+TEST_F(TelnetTest, StepInFollowsTheCall)
+{
+   auto peer = connectDebugger();
+   Con::evaluate(kScript, false, "dbgtest/main.cs");
+   peer->send("BRKSET dbgtest/main.cs 6 false 1 true\n");
+   ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 1; }));
+   peer->send("STEPIN\nSTEPIN\nCONTINUE\n");
+   EXPECT_EQ(std::string(Con::executef(2, "outer", "1")), "31");
+   const std::vector<std::string> expected = {
+       "BREAK dbgtest/main.cs 6 outer", "RUNNING", "BREAK dbgtest/main.cs 7 outer", "RUNNING",
+       "BREAK dbgtest/main.cs 12 inner dbgtest/main.cs 7 outer", "RUNNING"};
+   EXPECT_EQ(linesUntilRunning(*peer, 3), expected);
+}
+
+TEST_F(TelnetTest, ConditionsAndPassCountsDecideTheStop)
+{
+   auto peer = connectDebugger();
+   Con::evaluate(kScript, false, "dbgtest/main.cs");
+   // Stops at the second time the condition holds, then is cleared.
+   peer->send("BRKSET dbgtest/main.cs 12 true 2 %x > 20\n");
+   ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 1; }));
+   peer->send("CONTINUE\n");
+   for (const char* argument : {"5", "30", "40", "50"})
+      EXPECT_EQ(std::string(Con::executef(2, "inner", argument)), std::to_string(std::atoi(argument) + 1));
+   const std::vector<std::string> expected = {"BREAK dbgtest/main.cs 12 inner", "RUNNING"};
+   EXPECT_EQ(linesUntilRunning(*peer, 1), expected);
+   EXPECT_EQ(TelDebugger->getBreakpointCount(), 0u);
+   peer->send("EVAL v 0 %x\n");
+   EXPECT_EQ(peer->line(debuggerStep), "EVALOUT v \"\"");
 }
 
 TEST_F(TelnetTest, AClosedClientLetsTheProgramGoOn)
