@@ -264,6 +264,18 @@ TEST_F(TelnetTest, TelnetClientIsClosedAfterThreeWrongPasswords)
    EXPECT_EQ(listener.line(consoleStep), "a console line");
 }
 
+TEST_F(TelnetTest, RemoteEchoSendsTypedLinesBack)
+{
+   const U16 port = freeTcpPort();
+   Con::evaluatef("telnetSetParameters(%u, \"full\", \"listen\", true);", port);
+   Peer peer(port);
+   EXPECT_EQ(peer.text(15, consoleStep), "Enter Password:");
+   peer.send("full\r\n");
+   EXPECT_EQ(peer.line(consoleStep), "Connected.");
+   peer.send("$telnetTyped = 1;\r\n");
+   EXPECT_EQ(peer.line(consoleStep), "$telnetTyped = 1;");
+}
+
 TEST_F(TelnetTest, OverlongLinesCloseTheClient)
 {
    const U16 port = freeTcpPort();
