@@ -130,6 +130,23 @@ private:
    std::string mBuffer;
 };
 
+// Lines 1-5 hold no code; outer's first statement is on line 6, inner's on
+// line 12 and 13.
+const char* const kScript = "// 1\n"
+                            "// 2\n"
+                            "function outer(%x)\n"
+                            "{\n"
+                            "   // 5\n"
+                            "   %x = %x + 2;\n"
+                            "   return inner(%x * 10);\n"
+                            "}\n"
+                            "function inner(%x)\n"
+                            "{\n"
+                            "   // 11\n"
+                            "   %y = %x + 1;\n"
+                            "   return %y;\n"
+                            "}\n";
+
 class TelnetTest : public ::testing::Test
 {
 protected:
@@ -173,6 +190,17 @@ protected:
       return lines;
    }
    static void debuggerStep() { TelDebugger->process(); }
+
+   // A debugger client past the password, the test script loaded, and one
+   // breakpoint set by "BRKSET dbgtest/main.cs <arguments>".
+   std::unique_ptr<Peer> debuggerWithBreakpoint(const std::string& arguments)
+   {
+      auto peer = connectDebugger();
+      Con::evaluate(kScript, false, "dbgtest/main.cs");
+      peer->send("BRKSET dbgtest/main.cs " + arguments + "\n");
+      EXPECT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 1; }));
+      return peer;
+   }
 
    // A debugger client past the password.
    std::unique_ptr<Peer> connectDebugger()
@@ -314,22 +342,6 @@ TEST_F(TelnetTest, WaitingForADebuggerClientEndsAfterThirtySeconds)
    EXPECT_EQ(TelDebugger->getState(), TelnetDebugger::NotConnected);
 }
 
-// Lines 1-5 hold no code; outer's first statement is on line 6, inner's on
-// line 12 and 13.
-const char* const kScript = "// 1\n"
-                            "// 2\n"
-                            "function outer(%x)\n"
-                            "{\n"
-                            "   // 5\n"
-                            "   %x = %x + 2;\n"
-                            "   return inner(%x * 10);\n"
-                            "}\n"
-                            "function inner(%x)\n"
-                            "{\n"
-                            "   // 11\n"
-                            "   %y = %x + 1;\n"
-                            "   return %y;\n"
-                            "}\n";
 
 TEST_F(TelnetTest, DebuggerMovesBreaksAndEvaluatesInAFrame)
 {
@@ -359,10 +371,7 @@ TEST_F(TelnetTest, DebuggerMovesBreaksAndEvaluatesInAFrame)
 
 TEST_F(TelnetTest, StepOverStaysInTheFunction)
 {
-   auto peer = connectDebugger();
-   Con::evaluate(kScript, false, "dbgtest/main.cs");
-   peer->send("BRKSET dbgtest/main.cs 6 false 1 true\n");
-   ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 1; }));
+   auto peer = debuggerWithBreakpoint("6 false 1 true");
    // Each break reads one step: stop on line 6, step to line 7, step over
    // the call there (no stop inside inner); the program is back with the
    // next statement armed, which the CONTINUE read afterwards disarms.
@@ -383,10 +392,7 @@ TEST_F(TelnetTest, StepOverStaysInTheFunction)
 
 TEST_F(TelnetTest, StepInFollowsTheCall)
 {
-   auto peer = connectDebugger();
-   Con::evaluate(kScript, false, "dbgtest/main.cs");
-   peer->send("BRKSET dbgtest/main.cs 6 false 1 true\n");
-   ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 1; }));
+   auto peer = debuggerWithBreakpoint("6 false 1 true");
    peer->send("STEPIN\nSTEPIN\nCONTINUE\n");
    EXPECT_EQ(std::string(Con::executef(2, "outer", "1")), "31");
    const std::vector<std::string> expected = {
@@ -397,11 +403,8 @@ TEST_F(TelnetTest, StepInFollowsTheCall)
 
 TEST_F(TelnetTest, ConditionsAndPassCountsDecideTheStop)
 {
-   auto peer = connectDebugger();
-   Con::evaluate(kScript, false, "dbgtest/main.cs");
    // Stops at the second time the condition holds, then is cleared.
-   peer->send("BRKSET dbgtest/main.cs 12 true 2 %x > 20\n");
-   ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 1; }));
+   auto peer = debuggerWithBreakpoint("12 true 2 %x > 20");
    peer->send("CONTINUE\n");
    for (const char* argument : {"5", "30", "40", "50"})
       EXPECT_EQ(std::string(Con::executef(2, "inner", argument)), std::to_string(std::atoi(argument) + 1));
@@ -414,10 +417,7 @@ TEST_F(TelnetTest, ConditionsAndPassCountsDecideTheStop)
 
 TEST_F(TelnetTest, AClosedClientLetsTheProgramGoOn)
 {
-   auto peer = connectDebugger();
-   Con::evaluate(kScript, false, "dbgtest/main.cs");
-   peer->send("BRKSET dbgtest/main.cs 12 false 1 true\n");
-   ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 1; }));
+   auto peer = debuggerWithBreakpoint("12 false 1 true");
    peer.reset();
    EXPECT_EQ(std::string(Con::executef(2, "inner", "1")), "2");
    EXPECT_EQ(TelDebugger->getState(), TelnetDebugger::NotConnected);
