@@ -415,6 +415,62 @@ TEST_F(TelnetTest, ConditionsAndPassCountsDecideTheStop)
    EXPECT_EQ(peer->line(debuggerStep), "EVALOUT v \"\"");
 }
 
+TEST_F(TelnetTest, CommandsAnswerAsTheProtocolSays)
+{
+   auto peer = connectDebugger();
+   // A NUL inside a line reads as '_'.
+   const struct
+   {
+      std::string command;
+      const char* reply;
+   } cases[] = {
+       {"BRKVARSET a 1 b", "addVariableBreakpoint"},
+       {"BRKVARCLR a", "removeVariableBreakpoint"},
+       {"BRKVARSET a b c", "DBGERR Invalid command!"},
+       {"EVAL t x %a", "DBGERR Invalid command!"},
+       {"EVAL t 0", "DBGERR Invalid command!"},
+       {"BRKSET dbgtest/main.cs 6 false 1", "DBGERR Invalid command!"},
+       {"CONTINUE now", "DBGERR Invalid command!"},
+       {"continue", "DBGERR Invalid command!"},
+       {"CONTINUE", "RUNNING"},
+       {std::string("EVAL a\0b 0 1 + 2", 16), "EVALOUT a_b 3"},
+   };
+   for (const auto& c : cases)
+   {
+      peer->send(c.command + "\r\n");
+      EXPECT_EQ(peer->line(debuggerStep), c.reply) << c.command;
+   }
+}
+
+TEST_F(TelnetTest, ALoadedFileGetsItsBreakpoints)
+{
+   auto peer = connectDebugger();
+   // Not loaded yet: kept without a reply, placed when the file comes.
+   peer->send("BRKSET dbgtest/later.cs 10 false 1 true\n");
+   ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 1; }));
+   Con::evaluate(kScript, false, "dbgtest/later.cs");
+   EXPECT_EQ(peer->line(debuggerStep), "BRKMOV dbgtest/later.cs 10 12");
+   peer->send("CONTINUE\n");
+   EXPECT_EQ(std::string(Con::executef(2, "inner", "1")), "2");
+   const std::vector<std::string> expected = {"BREAK dbgtest/later.cs 12 inner", "RUNNING"};
+   EXPECT_EQ(linesUntilRunning(*peer, 1), expected);
+}
+
+TEST_F(TelnetTest, TelnetTakesSoManyClientsAtMost)
+{
+   const U16 port = freeTcpPort();
+   Con::evaluatef("telnetSetParameters(%u, \"full\", \"listen\");", port);
+   std::vector<std::unique_ptr<Peer>> peers;
+   for (U32 i = 0; i < TelnetConsole::MaxClients; i++)
+   {
+      peers.push_back(std::make_unique<Peer>(port));
+      EXPECT_EQ(peers.back()->text(15, consoleStep), "Enter Password:");
+   }
+   Peer oneTooMany(port);
+   EXPECT_EQ(oneTooMany.line(consoleStep), "<closed>");
+   EXPECT_EQ(TelConsole->getClientCount(), TelnetConsole::MaxClients);
+}
+
 TEST_F(TelnetTest, AClosedClientLetsTheProgramGoOn)
 {
    auto peer = debuggerWithBreakpoint("12 false 1 true");
