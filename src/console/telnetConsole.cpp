@@ -12,7 +12,7 @@
 
 TelnetConsole* TelConsole = nullptr;
 
-// --- shared by the telnet console and the debugger ----------------------------------------
+// --- shared by the telnet console and the debugger -------------------------------------
 
 void Telnet::copyPassword(Password& dest, const char* text)
 {
@@ -39,8 +39,8 @@ U32 Telnet::openLoopbackListener(U16 port, const char* service)
    U32 socket = Net::openSocket();
    if (socket == Net::InvalidSocket)
       return socket;
-   if (Net::bindToLoopback(socket, port) != Net::NoError || Net::listen(socket, 4) != Net::NoError ||
-       Net::setBlocking(socket, false) != Net::NoError)
+   if (Net::bindToLoopback(socket, port) != Net::NoError ||
+       Net::listen(socket, 4) != Net::NoError || Net::setBlocking(socket, false) != Net::NoError)
    {
       Con::errorf("%s: unable to listen on port %d.", service, S32(port));
       Net::closeSocket(socket);
@@ -58,7 +58,8 @@ S32 Telnet::parsePort(const char* text)
 
 bool Telnet::sendText(U32 socket, const char* text)
 {
-   return Net::send(socket, reinterpret_cast<const U8*>(text), U32(std::strlen(text))) == Net::NoError;
+   return Net::send(socket, reinterpret_cast<const U8*>(text), U32(std::strlen(text))) ==
+          Net::NoError;
 }
 
 void Telnet::postScript(const char* text)
@@ -70,7 +71,7 @@ void Telnet::postScript(const char* text)
    Game->postEvent(event);
 }
 
-// --- the telnet console --------------------------------------------------------------------
+// --- the telnet console ----------------------------------------------------------------
 
 void TelnetConsole::create()
 {
@@ -209,7 +210,8 @@ bool TelnetConsole::handleLine(Client& client, const char* line)
       return checkPassword(client, line);
    if (client.state != FullAccess)
       return true; // listen-only clients type nothing
-   if (mRemoteEcho && (!Telnet::sendText(client.socket, line) || !Telnet::sendText(client.socket, "\r\n")))
+   if (mRemoteEcho &&
+       (!Telnet::sendText(client.socket, line) || !Telnet::sendText(client.socket, "\r\n")))
       return false;
    Telnet::postScript(line);
    return true;
@@ -260,11 +262,12 @@ void TelnetConsole::sweepClosed()
    }
 }
 
-// --- script functions -------------------------------------------------------------------------
+// --- script functions ------------------------------------------------------------------
 
 ConsoleFunction(telnetSetParameters, void, 4, 5,
                 "(int port, string consolePassword, string listenPassword, [bool remoteEcho])")
 {
    if (TelConsole)
-      TelConsole->setParameters(Telnet::parsePort(argv[1]), argv[2], argv[3], argc > 4 && strToBool(argv[4]));
+      TelConsole->setParameters(Telnet::parsePort(argv[1]), argv[2], argv[3],
+                                argc > 4 && strToBool(argv[4]));
 }

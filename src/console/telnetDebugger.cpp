@@ -86,7 +86,7 @@ std::string functionText(const VariableDictionary& frame)
 }
 } // namespace
 
-// --- life -----------------------------------------------------------------------------------------
+// --- life ------------------------------------------------------------------------------
 
 void TelnetDebugger::create()
 {
@@ -100,7 +100,8 @@ void TelnetDebugger::destroy()
    TelDebugger = nullptr;
 }
 
-TelnetDebugger::TelnetDebugger() : mListenSocket(Net::InvalidSocket), mClientSocket(Net::InvalidSocket)
+TelnetDebugger::TelnetDebugger()
+    : mListenSocket(Net::InvalidSocket), mClientSocket(Net::InvalidSocket)
 {
    Con::addConsumer(consume);
    Con::evaluatef("$dbgVersion = %d;", 2);
@@ -176,7 +177,7 @@ void TelnetDebugger::setParameters(S32 port, const char* password, bool waitForC
    }
 }
 
-// --- sending ---------------------------------------------------------------------------------------
+// --- sending ---------------------------------------------------------------------------
 
 // Lines printed on other threads are left out: the client belongs to the
 // main thread.
@@ -208,7 +209,7 @@ void TelnetDebugger::sendf(const char* format, ...)
    send(text.c_str());
 }
 
-// --- receiving -----------------------------------------------------------------------------------
+// --- receiving -------------------------------------------------------------------------
 
 void TelnetDebugger::process()
 {
@@ -254,8 +255,8 @@ void TelnetDebugger::processLineBuffer()
    while (mCurPos > 0 && mClientSocket != Net::InvalidSocket)
    {
       U32 skip = 0;
-      while (skip < mCurPos && (mLineBuffer[skip] == 0 || mLineBuffer[skip] == '\r' ||
-                                mLineBuffer[skip] == '\n'))
+      while (skip < mCurPos &&
+             (mLineBuffer[skip] == 0 || mLineBuffer[skip] == '\r' || mLineBuffer[skip] == '\n'))
          skip++;
       U32 end = skip;
       while (end < mCurPos && mLineBuffer[end] != '\r' && mLineBuffer[end] != '\n')
@@ -308,9 +309,11 @@ void TelnetDebugger::processLine(char* line, U32 length)
 bool TelnetDebugger::processCommand(const char* line)
 {
    CommandWords words;
-   if (std::strncmp(line, "CEVAL", 5) == 0 && words.split(line, 1, true) && words.words[0] == "CEVAL")
+   if (std::strncmp(line, "CEVAL", 5) == 0 && words.split(line, 1, true) &&
+       words.words[0] == "CEVAL")
       Telnet::postScript(words.rest.c_str());
-   else if (std::strncmp(line, "EVAL", 4) == 0 && words.split(line, 3, true) && words.words[0] == "EVAL")
+   else if (std::strncmp(line, "EVAL", 4) == 0 && words.split(line, 3, true) &&
+            words.words[0] == "EVAL")
    {
       S32 frame = 0;
       if (!parseNumber(words.words[2], frame))
@@ -348,8 +351,8 @@ bool TelnetDebugger::processBreakpointCommand(const char* line)
    else if (std::strncmp(line, "BRKSET", 6) == 0 && words.split(line, 5, true) &&
             words.words[0] == "BRKSET" && parseNumber(words.words[2], number) &&
             parseNumber(words.words[4], passCount))
-      setBreakpoint(words.words[1].c_str(), U32(std::max(number, 0)), strToBool(words.words[3].c_str()),
-                    passCount, words.rest.c_str());
+      setBreakpoint(words.words[1].c_str(), U32(std::max(number, 0)),
+                    strToBool(words.words[3].c_str()), passCount, words.rest.c_str());
    else if (std::strncmp(line, "BRKCLR ", 7) == 0 && words.split(line, 3, false) &&
             words.words[0] == "BRKCLR" && parseNumber(words.words[2], number))
       removeBreakpoint(words.words[1].c_str(), U32(std::max(number, 0)));
@@ -365,7 +368,7 @@ bool TelnetDebugger::processBreakpointCommand(const char* line)
    return true;
 }
 
-// --- breakpoints -------------------------------------------------------------------------------
+// --- breakpoints -----------------------------------------------------------------------
 
 TelnetDebugger::Breakpoint* TelnetDebugger::findBreakpoint(const char* fileName, U32 line)
 {
@@ -481,7 +484,7 @@ void TelnetDebugger::removeCodeBlock(CodeBlock* block)
          bp.code = nullptr;
 }
 
-// --- frames and stops -------------------------------------------------------------------------
+// --- frames and stops ------------------------------------------------------------------
 
 U32 TelnetDebugger::frameCount() const
 {
@@ -578,7 +581,8 @@ void TelnetDebugger::evaluateExpression(const char* tag, S32 frame, const char* 
       frame = frames - 1;
    const std::string script = std::string("return ") + expression + ";";
    CodeBlock* block = new CodeBlock;
-   const std::string result = block->compileExec(nullptr, script.c_str(), false, std::max(frame, 0));
+   const std::string result =
+       block->compileExec(nullptr, script.c_str(), false, std::max(frame, 0));
    sendf("EVALOUT %s %s\r\n", tag, result.empty() ? "\"\"" : result.c_str());
 }
 
@@ -638,16 +642,19 @@ void TelnetDebugger::sendBreakList(const char* fileName)
    CodeBlock* block = name ? CodeBlock::find(name) : nullptr;
    if (!block)
       return send("DBGERR No Such file!");
-   std::string text = std::string("BREAKLISTOUT ") + fileName + " " + std::to_string(block->mBreakListSize / 2);
+   std::string text =
+       std::string("BREAKLISTOUT ") + fileName + " " + std::to_string(block->mBreakListSize / 2);
    for (U32 i = 0; i + 1 < block->mBreakListSize; i += 2)
-      text += " " + std::to_string(block->mBreakList[i]) + " " + std::to_string(block->mBreakList[i + 1]);
+      text += " " + std::to_string(block->mBreakList[i]) + " " +
+              std::to_string(block->mBreakList[i + 1]);
    send((text + "\r\n").c_str());
 }
 
-// --- script functions -------------------------------------------------------------------------
+// --- script functions ------------------------------------------------------------------
 
 ConsoleFunction(dbgSetParameters, void, 3, 4, "(int port, string password, [bool waitForClient])")
 {
    if (TelDebugger)
-      TelDebugger->setParameters(Telnet::parsePort(argv[1]), argv[2], argc > 3 && strToBool(argv[3]));
+      TelDebugger->setParameters(Telnet::parsePort(argv[1]), argv[2],
+                                 argc > 3 && strToBool(argv[3]));
 }

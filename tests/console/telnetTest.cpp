@@ -1,11 +1,11 @@
 // The telnet console and the script debugger over real loopback sockets: the
 // test is the remote client, and runs the services' per-frame steps itself
 // until what it waits for has happened.
+#include "../core/consoleCapture.h"
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/telnetConsole.h"
 #include "console/telnetDebugger.h"
-#include "../core/consoleCapture.h"
 #include "platform/platformNet.h"
 #include "platform/platformTimer.h"
 
@@ -222,8 +222,11 @@ TEST(TelnetPasswordTest, MatchesOnlyTheWholePassword)
    {
       const char* candidate;
       bool matches;
-   } cases[] = {{"open sesame", true},  {"open sesam", false}, {"open sesame!", false},
-                {"Open sesame", false}, {"", false}};
+   } cases[] = {{"open sesame", true},
+                {"open sesam", false},
+                {"open sesame!", false},
+                {"Open sesame", false},
+                {"", false}};
    for (const auto& c : cases)
       EXPECT_EQ(Telnet::passwordMatches(password, c.candidate, U32(std::strlen(c.candidate))),
                 c.matches)
@@ -342,7 +345,6 @@ TEST_F(TelnetTest, WaitingForADebuggerClientEndsAfterThirtySeconds)
    EXPECT_EQ(TelDebugger->getState(), TelnetDebugger::NotConnected);
 }
 
-
 TEST_F(TelnetTest, DebuggerMovesBreaksAndEvaluatesInAFrame)
 {
    auto peer = connectDebugger();
@@ -378,7 +380,8 @@ TEST_F(TelnetTest, StepOverStaysInTheFunction)
    peer->send("STEPOVER\nSTEPOVER\nCONTINUE\n");
    EXPECT_EQ(std::string(Con::executef(2, "outer", "1")), "31");
    const std::vector<std::string> expected = {"BREAK dbgtest/main.cs 6 outer", "RUNNING",
-                                              "BREAK dbgtest/main.cs 7 outer", "RUNNING", "RUNNING"};
+                                              "BREAK dbgtest/main.cs 7 outer", "RUNNING",
+                                              "RUNNING"};
    EXPECT_EQ(linesUntilRunning(*peer, 3), expected);
    // Nothing is armed any more.
    EXPECT_EQ(std::string(Con::executef(2, "inner", "1")), "2");
@@ -396,8 +399,12 @@ TEST_F(TelnetTest, StepInFollowsTheCall)
    peer->send("STEPIN\nSTEPIN\nCONTINUE\n");
    EXPECT_EQ(std::string(Con::executef(2, "outer", "1")), "31");
    const std::vector<std::string> expected = {
-       "BREAK dbgtest/main.cs 6 outer", "RUNNING", "BREAK dbgtest/main.cs 7 outer", "RUNNING",
-       "BREAK dbgtest/main.cs 12 inner dbgtest/main.cs 7 outer", "RUNNING"};
+       "BREAK dbgtest/main.cs 6 outer",
+       "RUNNING",
+       "BREAK dbgtest/main.cs 7 outer",
+       "RUNNING",
+       "BREAK dbgtest/main.cs 12 inner dbgtest/main.cs 7 outer",
+       "RUNNING"};
    EXPECT_EQ(linesUntilRunning(*peer, 3), expected);
 }
 
@@ -407,7 +414,8 @@ TEST_F(TelnetTest, ConditionsAndPassCountsDecideTheStop)
    auto peer = debuggerWithBreakpoint("12 true 2 %x > 20");
    peer->send("CONTINUE\n");
    for (const char* argument : {"5", "30", "40", "50"})
-      EXPECT_EQ(std::string(Con::executef(2, "inner", argument)), std::to_string(std::atoi(argument) + 1));
+      EXPECT_EQ(std::string(Con::executef(2, "inner", argument)),
+                std::to_string(std::atoi(argument) + 1));
    const std::vector<std::string> expected = {"BREAK dbgtest/main.cs 12 inner", "RUNNING"};
    EXPECT_EQ(linesUntilRunning(*peer, 1), expected);
    EXPECT_EQ(TelDebugger->getBreakpointCount(), 0u);
