@@ -408,6 +408,20 @@ TEST_F(TelnetTest, StepInFollowsTheCall)
    EXPECT_EQ(linesUntilRunning(*peer, 3), expected);
 }
 
+TEST_F(TelnetTest, StepOutStopsAtTheNextStatementAfterTheReturn)
+{
+   // Cleared at its stop; outer has no statement after the call, so the
+   // next one is the next call's first.
+   auto peer = debuggerWithBreakpoint("12 true 1 true");
+   peer->send("STEPOUT\nCONTINUE\n");
+   EXPECT_EQ(std::string(Con::executef(2, "outer", "1")), "31");
+   EXPECT_EQ(std::string(Con::executef(2, "outer", "2")), "41");
+   const std::vector<std::string> expected = {
+       "BREAK dbgtest/main.cs 12 inner dbgtest/main.cs 7 outer", "RUNNING",
+       "BREAK dbgtest/main.cs 6 outer", "RUNNING"};
+   EXPECT_EQ(linesUntilRunning(*peer, 2), expected);
+}
+
 TEST_F(TelnetTest, ConditionsAndPassCountsDecideTheStop)
 {
    // Stops at the second time the condition holds, then is cleared.
