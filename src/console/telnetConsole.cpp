@@ -174,7 +174,9 @@ void TelnetConsole::acceptClients()
 bool TelnetConsole::receive(Client& client)
 {
    U8 chunk[256];
-   for (;;)
+   // A client that keeps sending is read on in the next step: the main loop
+   // goes on.
+   for (U32 reads = 0; reads < 16; reads++)
    {
       U32 got = 0;
       Net::Error error = Net::recv(client.socket, chunk, sizeof(chunk), &got);
@@ -202,6 +204,7 @@ bool TelnetConsole::receive(Client& client)
          client.buffer[client.length++] = c;
       }
    }
+   return true;
 }
 
 bool TelnetConsole::handleLine(Client& client, const char* line)

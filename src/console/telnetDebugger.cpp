@@ -226,14 +226,16 @@ void TelnetDebugger::process()
 // The whole lines in the buffer first, then what has arrived. An error, the
 // peer's close or a full buffer without a line end ends the connection.
 // During a break, the line that lets the program go on is the last one read:
-// what follows it waits for the next break or step.
+// what follows it waits for the next break or step. A client that keeps
+// sending is read on in the next step: the main loop goes on.
 void TelnetDebugger::checkDebugRecv()
 {
-   for (;;)
+   for (U32 reads = 0;; reads++)
    {
       const bool wasPaused = mProgramPaused;
       processLineBuffer();
-      if (mClientSocket == Net::InvalidSocket || (wasPaused && !mProgramPaused))
+      if (mClientSocket == Net::InvalidSocket || (wasPaused && !mProgramPaused) ||
+          reads == MaxReadsPerStep)
          return;
       U32 got = 0;
       const U32 room = LineBufferSize - mCurPos;

@@ -45,6 +45,8 @@ public:
    static constexpr U32 LineBufferSize = 2048;
    // How long dbgSetParameters waits for a client at most (milliseconds).
    static constexpr U32 WaitLimit = 30000;
+   // Buffers full a step reads at most.
+   static constexpr U32 MaxReadsPerStep = 8;
    // Breakpoints a client may hold at once.
    static constexpr U32 MaxBreakpoints = 1024;
 

@@ -87,6 +87,14 @@ public:
       }
       return "<nothing>";
    }
+   // The next line when one is there already, else "".
+   std::string lineIfThere()
+   {
+      for (pollfd fd{mSocket, POLLIN, 0}; ::poll(&fd, 1, 0) > 0 && !mClosed;)
+         receive();
+      std::string found;
+      return takeLine(found) ? found : "";
+   }
    // Text that ends without a line end (a prompt, "DBGERR No Such file!").
    std::string text(size_t length, const std::function<void()>& step)
    {
@@ -305,6 +313,30 @@ TEST_F(TelnetTest, RemoteEchoSendsTypedLinesBack)
    EXPECT_EQ(peer.line(consoleStep), "Connected.");
    peer.send("$telnetTyped = 1;\r\n");
    EXPECT_EQ(peer.line(consoleStep), "$telnetTyped = 1;");
+}
+
+TEST_F(TelnetTest, AFloodingClientIsReadStepByStep)
+{
+   const U16 port = freeTcpPort();
+   Con::evaluatef("telnetSetParameters(%u, \"full\", \"listen\", true);", port);
+   Peer peer(port);
+   EXPECT_EQ(peer.text(15, consoleStep), "Enter Password:");
+   peer.send("full\r\n");
+   EXPECT_EQ(peer.line(consoleStep), "Connected.");
+   const int count = 2000;
+   std::string flood;
+   for (int i = 0; i < count; i++)
+      flood += "$a=1;\r\n";
+   peer.send(flood);
+   // One step reads a few kilobytes at most, whatever waits.
+   TelConsole->process();
+   int echoed = 0;
+   while (echoed < count && peer.lineIfThere() == "$a=1;")
+      echoed++;
+   EXPECT_LT(echoed, count);
+   while (echoed < count && peer.line(consoleStep) == "$a=1;")
+      echoed++;
+   EXPECT_EQ(echoed, count);
 }
 
 TEST_F(TelnetTest, OverlongLinesCloseTheClient)
