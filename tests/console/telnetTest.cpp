@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
@@ -393,6 +394,10 @@ TEST_F(TelnetTest, DebuggerMovesBreaksAndEvaluatesInAFrame)
    EXPECT_EQ(peer->line(debuggerStep), "BRKCLR dbgtest/main.cs 40");
    peer->send("NOSUCHCOMMAND\n");
    EXPECT_EQ(peer->line(debuggerStep), "DBGERR Invalid command!");
+   peer->send("FILELIST\n");
+   const std::string files = peer->line(debuggerStep);
+   EXPECT_EQ(files.rfind("FILELISTOUT ", 0), 0u);
+   EXPECT_NE(files.find(" dbgtest/main.cs"), std::string::npos);
 
    // Sent ahead: the break reads them while it holds the program.
    peer->send("EVAL t 5 %x\r\nEVAL u 0 %x\nCONTINUE\n");
@@ -403,55 +408,51 @@ TEST_F(TelnetTest, DebuggerMovesBreaksAndEvaluatesInAFrame)
    EXPECT_EQ(linesUntilRunning(*peer, 1), expected);
 }
 
-TEST_F(TelnetTest, StepOverStaysInTheFunction)
+// Each break reads one command, what follows waits for the next break.
+TEST_F(TelnetTest, SteppingStopsWhereItShould)
 {
-   auto peer = debuggerWithBreakpoint("6 false 1 true");
-   // Each break reads one step: stop on line 6, step to line 7, step over
-   // the call there (no stop inside inner); the program is back with the
-   // next statement armed, which the CONTINUE read afterwards disarms.
-   peer->send("STEPOVER\nSTEPOVER\nCONTINUE\n");
-   EXPECT_EQ(std::string(Con::executef(2, "outer", "1")), "31");
-   const std::vector<std::string> expected = {"BREAK dbgtest/main.cs 6 outer", "RUNNING",
-                                              "BREAK dbgtest/main.cs 7 outer", "RUNNING",
-                                              "RUNNING"};
-   EXPECT_EQ(linesUntilRunning(*peer, 3), expected);
-   // Nothing is armed any more.
-   EXPECT_EQ(std::string(Con::executef(2, "inner", "1")), "2");
-   peer->send("FILELIST\n");
-   std::string line = peer->line(debuggerStep);
-   while (line.rfind("COUT ", 0) == 0)
-      line = peer->line(debuggerStep);
-   EXPECT_EQ(line.rfind("FILELISTOUT ", 0), 0u);
-   EXPECT_NE(line.find(" dbgtest/main.cs"), std::string::npos);
-}
-
-TEST_F(TelnetTest, StepInFollowsTheCall)
-{
-   auto peer = debuggerWithBreakpoint("6 false 1 true");
-   peer->send("STEPIN\nSTEPIN\nCONTINUE\n");
-   EXPECT_EQ(std::string(Con::executef(2, "outer", "1")), "31");
-   const std::vector<std::string> expected = {
-       "BREAK dbgtest/main.cs 6 outer",
-       "RUNNING",
-       "BREAK dbgtest/main.cs 7 outer",
-       "RUNNING",
-       "BREAK dbgtest/main.cs 12 inner dbgtest/main.cs 7 outer",
-       "RUNNING"};
-   EXPECT_EQ(linesUntilRunning(*peer, 3), expected);
-}
-
-TEST_F(TelnetTest, StepOutStopsAtTheNextStatementAfterTheReturn)
-{
-   // Cleared at its stop; outer has no statement after the call, so the
-   // next one is the next call's first.
-   auto peer = debuggerWithBreakpoint("12 true 1 true");
-   peer->send("STEPOUT\nCONTINUE\n");
-   EXPECT_EQ(std::string(Con::executef(2, "outer", "1")), "31");
-   EXPECT_EQ(std::string(Con::executef(2, "outer", "2")), "41");
-   const std::vector<std::string> expected = {
-       "BREAK dbgtest/main.cs 12 inner dbgtest/main.cs 7 outer", "RUNNING",
-       "BREAK dbgtest/main.cs 6 outer", "RUNNING"};
-   EXPECT_EQ(linesUntilRunning(*peer, 2), expected);
+   const struct
+   {
+      const char* breakpoint;
+      const char* commands;
+      std::vector<const char*> outerArguments;
+      std::vector<std::string> lines;
+   } cases[] = {
+       // Over the call on line 7 (no stop inside inner); back from outer the
+       // next statement is armed, which the CONTINUE read afterwards disarms.
+       {"6 false 1 true",
+        "STEPOVER\nSTEPOVER\nCONTINUE\n",
+        {"1"},
+        {"BREAK dbgtest/main.cs 6 outer", "RUNNING", "BREAK dbgtest/main.cs 7 outer", "RUNNING",
+         "RUNNING"}},
+       // Into the call.
+       {"6 false 1 true",
+        "STEPIN\nSTEPIN\nCONTINUE\n",
+        {"1"},
+        {"BREAK dbgtest/main.cs 6 outer", "RUNNING", "BREAK dbgtest/main.cs 7 outer", "RUNNING",
+         "BREAK dbgtest/main.cs 12 inner dbgtest/main.cs 7 outer", "RUNNING"}},
+       // Out of inner: outer has no statement after the call, so the next
+       // one is the next call's first (the breakpoint is cleared at its stop).
+       {"12 true 1 true",
+        "STEPOUT\nCONTINUE\n",
+        {"1", "2"},
+        {"BREAK dbgtest/main.cs 12 inner dbgtest/main.cs 7 outer", "RUNNING",
+         "BREAK dbgtest/main.cs 6 outer", "RUNNING"}},
+   };
+   for (const auto& c : cases)
+   {
+      auto peer = debuggerWithBreakpoint(c.breakpoint);
+      peer->send(c.commands);
+      for (const char* argument : c.outerArguments)
+         EXPECT_EQ(std::string(Con::executef(2, "outer", argument)),
+                   std::to_string((std::atoi(argument) + 2) * 10 + 1));
+      const int running = int(std::count(c.lines.begin(), c.lines.end(), "RUNNING"));
+      EXPECT_EQ(linesUntilRunning(*peer, running), c.lines) << c.commands;
+      // Nothing is armed any more.
+      EXPECT_EQ(std::string(Con::executef(2, "inner", "1")), "2");
+      peer->send("BRKCLRALL\n");
+      ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getBreakpointCount() == 0; }));
+   }
 }
 
 TEST_F(TelnetTest, ConditionsAndPassCountsDecideTheStop)
