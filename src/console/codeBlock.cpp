@@ -2,6 +2,7 @@
 #include "console/codeBlock.h"
 
 #include "console/execPlan.h"
+#include "console/telnetDebugger.h"
 #include "core/stringTable.h"
 
 #include <algorithm>
@@ -109,6 +110,14 @@ void CodeBlock::removeFromCodeList()
    }
    mNextFile = nullptr;
    clearAllBreaks();
+   if (TelDebugger)
+      TelDebugger->removeCodeBlock(this);
+}
+
+void CodeBlock::announceToDebugger()
+{
+   if (mName && TelDebugger)
+      TelDebugger->addCodeBlock(this);
 }
 
 // --- line records ------------------------------------------------------------------------

@@ -93,7 +93,12 @@ public:
    static void setCurrentBlock(CodeBlock* block) { smCurrentCodeBlock = block; }
    static StringTableEntry getCurrentFilePath();
    void addToCodeList();
+   // Unlinks the block, disarms its lines and detaches the debugger's
+   // breakpoints from it.
    void removeFromCodeList();
+   // A loaded named block is offered to a connected script debugger, which
+   // arms its breakpoints in it.
+   void announceToDebugger();
 
    // --- lines and breakpoints ---
    // "%s (%d)": the block's name (or "<input>") and the line of a code index,

@@ -42,6 +42,7 @@
 #include "console/simObjects/simDataBlock.h"
 #include "console/simObjects/simObject.h"
 #include "console/simObjects/simSet.h"
+#include "console/telnetDebugger.h"
 #include "core/stringTable.h"
 #include "platform/platformThread.h"
 #include "sim/net/netStringTable.h"
@@ -598,6 +599,9 @@ THAUM_INTERP_INLINE void leaveRun(Con::EvalState& state, Run& run, bool finished
       Interpreter::intStack().setTop(run.marks.intTop);
       Interpreter::floatStack().setTop(run.marks.floatTop);
    }
+   // A frame of the run's own (not one shared with a frame below) is left.
+   if (state.debuggerHooks && (run.ownFrame || run.lazyFrame) && TelDebugger)
+      TelDebugger->popStackFrame();
    dropFrame(state, run);
    if (!run.isFunction)
       freeGlobalTables(run.block);
@@ -682,6 +686,8 @@ THAUM_INTERP_INLINE Run* beginRun(CodeBlock* block, const RunStart& start)
       enterFunction(run, start.argc ? start.argc : 1, start.argv, start.argInfo);
    else
       enterTopLevel(run, start.frameSelector);
+   if (Con::evalState().debuggerHooks && run.ownFrame && TelDebugger)
+      TelDebugger->pushStackFrame();
    run.previousBlock = CodeBlock::getCurrentBlock();
    makeCurrent(block);
    return &run;
@@ -1062,7 +1068,7 @@ THAUM_INTERP_INLINE bool takesShortCall(const Con::EvalState& state, const Run& 
                                         NamespaceEntry* entry)
 {
    return (entry->mPlainCall || isPlainFunction(entry)) && !caller.noCalls && !gAbandon &&
-          gRunDepth < MaxRunDepth && !state.traceOn;
+          gRunDepth < MaxRunDepth && !state.traceOn && !state.debuggerHooks;
 }
 
 // A fresh parameter's storage takes a number argument given without its
@@ -2151,10 +2157,18 @@ op_PUSH_ARG_FRAME:
    NEXT();
 op_DEBUG_BREAK:
 {
-   // The instruction the breakpoint replaced runs in its place.
+   // The debugger stops here first (it may run script); then the
+   // instruction the breakpoint replaced runs in its place.
    U32 line, saved;
    run->block->findBreakLine(at, line, saved);
    recordPosition(*run, at);
+   if (line && TelDebugger)
+   {
+      run->ip = at;
+      PUBLISH();
+      TelDebugger->executionStopped(run->block, line);
+      ADOPT_UNLESS_ABANDONED();
+   }
    if (saved == OP_DEBUG_BREAK) goto op_RETURN;
    goto* kHandlers[saved < OP_COUNT ? saved : U32(OP_INVALID)];
 }

@@ -86,6 +86,7 @@ bool CodeBlock::read(const char* fileName, Stream& stream)
    if (mLineBreakPairCount)
       calcBreakList();
    convertLineBreaks();
+   announceToDebugger();
    return true;
 }
 

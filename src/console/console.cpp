@@ -39,6 +39,14 @@ struct ConsoleState
    bool warnUndefinedVariables = false;
    StringTableEntry root = nullptr;
    bool useTimestamp = false;
+
+   // Lines printed without a console shutdown after them (tools and tests
+   // that print before or without init) are freed at exit.
+   ~ConsoleState()
+   {
+      for (Con::ConsoleLogEntry& entry : logBuffer)
+         delete[] entry.text;
+   }
 };
 
 ConsoleState& state()

@@ -422,6 +422,7 @@ struct EvalState
    VariableEntry* currentVariable = nullptr;
    S32 frameDepth = 0;                     // script frames running; indents traces
    bool traceOn = false;                   // the script function trace sets it
+   bool debuggerHooks = false;             // a script debugger's client is connected
    StringTableEntry currentFile = nullptr; // file of the executing code block
    SimObject* thisObject = nullptr;        // object of the method being called
 

@@ -9,6 +9,7 @@
 #include "console/simObjects/simAdding.h"
 #include "console/simObjects/simSet.h"
 #include "console/telnetConsole.h"
+#include "console/telnetDebugger.h"
 #include "core/chunkFile.h"
 #include "core/frameTemp.h"
 #include "core/resManager.h"

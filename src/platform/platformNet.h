@@ -48,6 +48,8 @@ void closePort();
 // Binds to the address in $Pref::Net::BindAddress (any local address when it
 // is empty or does not parse).
 Error bindToAddress(U32 socket, U16 port);
+// Binds to 127.0.0.1 alone: for services that only this machine may reach.
+Error bindToLoopback(U32 socket, U16 port);
 
 // --- datagrams ------------------------------------------------------------------
 // Drains the datagram port into packet events, then posts the TCP

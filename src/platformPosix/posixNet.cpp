@@ -104,13 +104,23 @@ U16 Net::getOwnPort()
    return gOwnPort;
 }
 
-Net::Error Net::bindToAddress(U32 socket, U16 port)
+namespace
+{
+// An IPv4 address (host byte order) and port to bind to.
+sockaddr_in bindAddress(U32 host, U16 port)
 {
    sockaddr_in address;
    std::memset(&address, 0, sizeof(address));
    address.sin_family = AF_INET;
    address.sin_port = htons(port);
-   address.sin_addr.s_addr = htonl(INADDR_ANY);
+   address.sin_addr.s_addr = htonl(host);
+   return address;
+}
+} // namespace
+
+Net::Error Net::bindToAddress(U32 socket, U16 port)
+{
+   sockaddr_in address = bindAddress(INADDR_ANY, port);
    const char* bindText = Con::getVariable("Pref::Net::BindAddress");
    if (!bindText || !*bindText)
       Con::printf("Binding server port to default IP");
@@ -118,6 +128,12 @@ Net::Error Net::bindToAddress(U32 socket, U16 port)
       Con::printf("Binding server port to %s", bindText);
    else
       Con::warnf("inet_addr() failed for %s while binding!", bindText);
+   return result(::bind(S32(socket), reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+}
+
+Net::Error Net::bindToLoopback(U32 socket, U16 port)
+{
+   sockaddr_in address = bindAddress(INADDR_LOOPBACK, port);
    return result(::bind(S32(socket), reinterpret_cast<sockaddr*>(&address), sizeof(address)));
 }
 

@@ -1,6 +1,8 @@
 #include "stormgild/demoGame.h"
 
 #include "console/console.h"
+#include "console/telnetConsole.h"
+#include "console/telnetDebugger.h"
 #include "core/resManager.h"
 #include "game/gameMain.h"
 #include "platform/platformMessageBox.h"
@@ -180,6 +182,11 @@ void DemoGame::runMainLoop()
    {
       processJournal();
       Net::process();
+      // The remote consoles' steps: accept clients, read their lines.
+      if (TelConsole)
+         TelConsole->process();
+      if (TelDebugger)
+         TelDebugger->process();
       Platform::process();
       TimeManager::process();
       processFrame();

@@ -172,6 +172,7 @@ bool CodeBlock::compileToMemory(const char* fileName, const char* script)
    if (mName && mLineBreakPairCount)
       calcBreakList();
    convertLineBreaks();
+   announceToDebugger();
    return true;
 }
 
