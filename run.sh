@@ -47,7 +47,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeHeroPanelArt.py -nt "$art/.drawn" ] || [ tools/makeBuildingFieldArt.py -nt "$art/.drawn" ] ||
    [ tools/makeCombatRootArt.py -nt "$art/.drawn" ] || [ tools/makeVictoryBarArt.py -nt "$art/.drawn" ] ||
    [ tools/makeTrainingBubbleArt.py -nt "$art/.drawn" ] || [ tools/makeBattleChatArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeCombatResArt.py -nt "$art/.drawn" ] ||
+   [ tools/makeCombatResArt.py -nt "$art/.drawn" ] || [ tools/makeGuiContainerArt.py -nt "$art/.drawn" ] ||
    [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   python3 tools/makeAssemblyArt.py "$art"
@@ -60,6 +60,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
   python3 tools/makeTrainingBubbleArt.py "$art"
   python3 tools/makeBattleChatArt.py "$art"
   python3 tools/makeCombatResArt.py "$art"
+  python3 tools/makeGuiContainerArt.py "$art"
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$root"/
