@@ -100,6 +100,8 @@ void shutdown()
    ConsoleState& s = state();
    s.active = false;
    setLogMode(0);
+   s.logBufferLocked = false;
+   clearLog();
    for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->nextClass)
       rep->mNamespace = nullptr;
    Namespace::shutdown();
@@ -214,6 +216,42 @@ U32 messagePrefix(char* buffer, U32 size)
    return length < size ? length : size - 1;
 }
 
+// The log buffer keeps at most this many lines: past it the oldest eighth
+// goes at once, so that a chatty session costs bounded memory and each
+// line a small share of one move.
+constexpr U32 kLogBufferLineLimit = 1024;
+
+// Each line of the message becomes an entry of the log buffer, unless a
+// reader holds the buffer (then the lines are not kept). Called under the
+// printer lock.
+void keepLogLines(ConsoleLogLevel level, S32 category, const char* text)
+{
+   ConsoleState& s = state();
+   if (s.logBufferLocked)
+      return;
+   for (const char* line = text;;)
+   {
+      const char* end = std::strchr(line, '\n');
+      const size_t length = end ? size_t(end - line) : std::strlen(line);
+      if (s.logBuffer.size() >= kLogBufferLineLimit)
+      {
+         const U32 dropped = kLogBufferLineLimit / 8;
+         for (U32 i = 0; i < dropped; ++i)
+            delete[] s.logBuffer[i].text;
+         std::memmove(s.logBuffer.address(), s.logBuffer.address() + dropped,
+                      (s.logBuffer.size() - dropped) * sizeof(Con::ConsoleLogEntry));
+         s.logBuffer.setSize(s.logBuffer.size() - dropped);
+      }
+      char* copy = new char[length + 1];
+      std::memcpy(copy, line, length);
+      copy[length] = 0;
+      s.logBuffer.push_back({U32(level), category, copy});
+      if (!end)
+         break;
+      line = end + 1;
+   }
+}
+
 // Tabs become '^' and each line of the message goes to the log file.
 void logLines(char* text)
 {
@@ -256,8 +294,16 @@ void logMessage(ConsoleLogLevel level, S32 category, const char* format, va_list
       std::fprintf(stream, "%s\n", buffer);
       std::fflush(stream);
    }
-   if (s.logBufferEnabled || s.logMode != 0)
-      logLines(buffer);
+   if (!s.logBufferEnabled && s.logMode == 0)
+      return;
+   // The buffer keeps the lines as printed (the file's copy has its tabs
+   // replaced), after a new log file has taken the lines kept so far.
+   char kept[MaxMessageLength];
+   if (s.logBufferEnabled)
+      std::memcpy(kept, buffer, std::strlen(buffer) + 1);
+   logLines(buffer);
+   if (s.logBufferEnabled)
+      keepLogLines(level, category, kept);
 }
 
 void printv(ConsoleLogLevel level, ConsoleLogCategory category, const char* format, va_list args)
@@ -359,8 +405,11 @@ S32 getLogMode()
    return state().logMode;
 }
 
+// The flag changes under the printer lock: a line printed on another thread
+// is either kept before the reader takes the buffer or not kept at all.
 void getLockLog(ConsoleLogEntry*& entries, U32& count)
 {
+   MutexLocker lock(printerLock());
    ConsoleState& s = state();
    s.logBufferLocked = true;
    entries = s.logBuffer.address();
@@ -369,11 +418,13 @@ void getLockLog(ConsoleLogEntry*& entries, U32& count)
 
 void unlockLog()
 {
+   MutexLocker lock(printerLock());
    state().logBufferLocked = false;
 }
 
 void clearLog()
 {
+   MutexLocker lock(printerLock());
    ConsoleState& s = state();
    if (s.logBufferLocked)
       return;

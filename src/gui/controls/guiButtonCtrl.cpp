@@ -6,6 +6,7 @@
 
 IMPLEMENT_CONOBJECT(GuiButtonCtrl);
 IMPLEMENT_CONOBJECT(GuiCheckBoxCtrl);
+IMPLEMENT_CONOBJECT(GuiRadioCtrl);
 IMPLEMENT_CONOBJECT(GuiBorderButtonCtrl);
 
 // --- GuiButtonCtrl
@@ -87,6 +88,14 @@ void GuiCheckBoxCtrl::onRender(Point2I offset, const RectI& updateRect)
                       Point2I(mBounds.extent.x - mBounds.extent.y, mBounds.extent.y), mButtonText);
    }
    drawChildren(offset, updateRect);
+}
+
+// --- GuiRadioCtrl
+// ------------------------------------------------------------------------------------
+
+GuiRadioCtrl::GuiRadioCtrl()
+{
+   mButtonType = ButtonTypeRadio;
 }
 
 // --- GuiBorderButtonCtrl

@@ -4,6 +4,8 @@
 // - GuiCheckBoxCtrl: a toggle drawn as a check image from the profile's
 //   bitmap array (0 off, 1 on, 2 off and held or inactive, 3 on and held)
 //   followed by the caption.
+// - GuiRadioCtrl: the check box as a radio button: clicking it turns it on
+//   and the siblings of its groupNum off.
 // - GuiBorderButtonCtrl: only outlines in the highlight font colour.
 #pragma once
 
@@ -32,6 +34,14 @@ public:
 
 protected:
    S32 mIndent = 0; // horizontal inset of the check image
+};
+
+class GuiRadioCtrl : public GuiCheckBoxCtrl
+{
+public:
+   typedef GuiCheckBoxCtrl Parent;
+   GuiRadioCtrl();
+   DECLARE_CONOBJECT(GuiRadioCtrl);
 };
 
 class GuiBorderButtonCtrl : public GuiButtonBaseCtrl
