@@ -240,6 +240,20 @@ TEST_F(WindowTest, TheFrameIsDrawnFromTheArray)
    };
    EXPECT_EQ(expected, pieces);
    EXPECT_EQ("1 2 3 255", drawnColors().at(0)); // the content area's fill
+
+   // With the focus outside the window its title is drawn unfocused.
+   eval("new GuiControlProfile(OutsideProfile) { modal = true; canKeyFocus = true; };"
+        "Screen.add(new GuiControl(Outside) { profile = OutsideProfile; });");
+   find("Outside")->setFirstResponder();
+   ASSERT_EQ(find("Outside"), mCanvas->getFirstResponder());
+   const std::vector<std::string> unfocused = imagesOf("W");
+   ASSERT_GE(unfocused.size(), 3u);
+   for (S32 i = 0; i < 3; ++i)
+   {
+      float u = 0;
+      std::sscanf(unfocused[size_t(i)].c_str() + unfocused[size_t(i)].find("<- ") + 3, "%g", &u);
+      EXPECT_EQ(15 + i, int(u) / 7) << unfocused[size_t(i)];
+   }
 }
 
 // --- tab books ------------------------------------------------------------------------------
@@ -393,4 +407,85 @@ TEST_F(TabBookTest, APageMovedOutOfTheBookIsForgotten)
    imagesOf("B"); // draws only what the book still holds
    EXPECT_EQ(0, find<GuiTabPageCtrl>("P0")->getTabIndex());
    EXPECT_EQ(-1, find<GuiTabPageCtrl>("P1")->getTabIndex());
+}
+
+TEST_F(WindowTest, TabKeepsTheFocusInsideAndCtrlTabCyclesWindows)
+{
+   eval("new GuiControlProfile(FocusProfile) { modal = true; tab = true; canKeyFocus = true; };"
+        "Screen.add(new GuiControl(Outside) { profile = FocusProfile; position = \"0 400\"; });");
+   addWindow("W1", 0, 0, "new GuiControl(A1) { profile = FocusProfile; position = \"4 20\"; };"
+                         "new GuiControl(B1) { profile = FocusProfile; position = \"4 90\"; };");
+   addWindow("W2", 300, 0, "new GuiControl(A2) { profile = FocusProfile; position = \"4 20\"; };");
+   for (const char* name : {"Outside", "A1", "B1", "A2"})
+      find(name)->setActive(true);
+   auto focus = [&]() {
+      GuiControl* responder = mCanvas->getFirstResponder();
+      return std::string(responder && responder->getName() ? responder->getName() : "none");
+   };
+   // Tab and Shift+Tab wrap round inside the window.
+   find("A1")->setFirstResponder();
+   const struct
+   {
+      U8 modifier;
+      const char* focus;
+   } keys[] = {{0, "B1"}, {0, "A1"}, {SI_LSHIFT, "B1"}, {SI_LSHIFT, "A1"}};
+   for (const auto& k : keys)
+   {
+      key(KEY_TAB, SI_MAKE, k.modifier);
+      EXPECT_EQ(k.focus, focus()) << int(k.modifier);
+   }
+
+   // Windows that remember a focus when they wake take Ctrl+Tab places in
+   // their order; Ctrl+Tab brings the next one forward with its focus.
+   find("A2")->setFirstResponder();
+   find("A1")->setFirstResponder();
+   eval("Canvas.setContent(new GuiControl(Elsewhere)); Canvas.setContent(Screen);");
+   EXPECT_EQ(0, find<GuiWindowCtrl>("W1")->getTabIndex());
+   EXPECT_EQ(1, find<GuiWindowCtrl>("W2")->getTabIndex());
+   find("A1")->setFirstResponder();
+   key(KEY_TAB, SI_MAKE, SI_LCTRL);
+   EXPECT_EQ("A2", focus());
+   EXPECT_EQ(find("W2"), find("Screen")->getChild(find("Screen")->size() - 1));
+   key(KEY_TAB, SI_MAKE, SI_RCTRL);
+   EXPECT_EQ("A1", focus());
+   EXPECT_EQ(find("W1"), find("Screen")->getChild(find("Screen")->size() - 1));
+}
+
+TEST_F(WindowTest, ResizeZonesShowTheirCursors)
+{
+   eval("new GuiCursor(UpDownCursor); new GuiCursor(LeftRightCursor); new GuiCursor(NWSECursor);"
+        "new GuiCursor(NESWCursor);");
+   struct
+   {
+      Point2I local;
+      const char* more;
+      const char* cursor;
+   } cases[] = {
+      {{198, 148}, "", "NWSECursor"},
+      {{100, 148}, "", "UpDownCursor"},
+      {{198, 60}, "", "LeftRightCursor"},
+      {{100, 60}, "", "none"},
+      {{198, 148}, "resizeHeight = false;", "LeftRightCursor"},
+      {{198, 148}, "resizeWidth = false;", "UpDownCursor"},
+   };
+   auto cursorAt = [&](GuiWindowCtrl* w, Point2I local) {
+      GuiCursor* cursor = nullptr;
+      bool show = false;
+      GuiEventInfo event;
+      event.mousePoint = at(w, local.x, local.y);
+      w->getCursor(cursor, show, event);
+      EXPECT_TRUE(show);
+      return std::string(cursor ? cursor->getName() : "none");
+   };
+   // Without all five cursors there is none.
+   GuiWindowCtrl* w = addWindow("W", 100, 100);
+   EXPECT_EQ("none", cursorAt(w, {198, 148}));
+   w->deleteObject();
+   eval("new GuiCursor(DefaultCursor);");
+   for (const auto& c : cases)
+   {
+      w = addWindow("W", 100, 100, c.more);
+      EXPECT_EQ(c.cursor, cursorAt(w, c.local)) << c.local.x << " " << c.local.y << " " << c.more;
+      w->deleteObject();
+   }
 }
