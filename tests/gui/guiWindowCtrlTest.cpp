@@ -489,3 +489,29 @@ TEST_F(WindowTest, ResizeZonesShowTheirCursors)
       w->deleteObject();
    }
 }
+
+TEST_F(TabBookTest, TheSelectionCallbackMayDeleteThePagesOrTheBook)
+{
+   eval("function GuiTabBookCtrl::onTabSelected(%this, %caption)"
+        "{ if ($drop $= \"pages\") { P0.delete(); P2.delete(); } else if ($drop $= \"book\") %this.delete(); }");
+   struct
+   {
+      const char* drop;
+      S32 pages; // left in the book
+   } cases[] = {{"pages", 1}, {"book", -1}};
+   for (const auto& c : cases)
+   {
+      makeBook(3);
+      eval(std::string("$drop = \"") + c.drop + "\";");
+      clickAt(Point2I(80, 25)); // the second tab
+      eval("$drop = \"\";");
+      auto* book = find<GuiTabBookCtrl>("B");
+      EXPECT_EQ(c.pages, book ? book->getPageCount() : -1) << c.drop;
+      if (book)
+      {
+         EXPECT_STREQ("P1", book->getShownPage()->getName());
+         imagesOf("B");
+         book->deleteObject();
+      }
+   }
+}

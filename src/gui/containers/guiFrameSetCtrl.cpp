@@ -138,7 +138,6 @@ void GuiFrameSetCtrl::layoutFrames(bool balanceCells)
 {
    const S32 columns = S32(mColumnOffsets.size()), rows = S32(mRowOffsets.size());
    const Point2I extent = mBounds.extent;
-   const S32 border = mOwnSettings.mBorderWidth;
    if (balanceCells && columns > 0 && rows > 0)
    {
       balance(mColumnOffsets, extent.x);
@@ -152,25 +151,36 @@ void GuiFrameSetCtrl::layoutFrames(bool balanceCells)
          pushBackBorders(mRowOffsets, extent.y, false);
    }
 
-   const S32 cells = columns * rows;
+   SimObjectPtr<GuiFrameSetCtrl> self = this; // a child's resize may run scripts
    S32 k = 0;
    for (const Held& child : childSnapshot())
    {
-      if (!child)
-         continue;
-      if (k >= cells)
-      {
-         child->resize(extent, Point2I(20, 20));
-         ++k;
-         continue;
-      }
-      const S32 c = k % columns, r = k / columns;
-      const Point2I start(mColumnOffsets[U32(c)], mRowOffsets[U32(r)]);
-      const Point2I end(c + 1 < columns ? mColumnOffsets[U32(c + 1)] - border : extent.x,
-                        r + 1 < rows ? mRowOffsets[U32(r + 1)] - border : extent.y);
-      child->resize(start, end - start);
+      if (!self)
+         return;
+      if (child)
+         placeChild(child, k);
       ++k;
    }
+}
+
+// Child k in cell (k / columns, k % columns); the grid is read afresh for
+// each child, as an earlier child's resize may have run a script that
+// changed it.
+void GuiFrameSetCtrl::placeChild(GuiControl* child, S32 k)
+{
+   const S32 columns = S32(mColumnOffsets.size()), rows = S32(mRowOffsets.size());
+   const Point2I extent = mBounds.extent;
+   const S32 border = mOwnSettings.mBorderWidth;
+   if (k >= columns * rows)
+   {
+      child->resize(extent, Point2I(20, 20));
+      return;
+   }
+   const S32 c = k % columns, r = k / columns;
+   const Point2I start(mColumnOffsets[U32(c)], mRowOffsets[U32(r)]);
+   const Point2I end(c + 1 < columns ? mColumnOffsets[U32(c + 1)] - border : extent.x,
+                     r + 1 < rows ? mRowOffsets[U32(r + 1)] - border : extent.y);
+   child->resize(start, end - start);
 }
 
 void GuiFrameSetCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)

@@ -85,6 +85,7 @@ private:
    // along the axis.
    void pushBackBorders(Vector<S32>& offsets, S32 extent, bool columns) const;
    S32 cellMinimum(S32 column, S32 row, bool width) const;
+   void placeChild(GuiControl* child, S32 k);
    // Cancels a drag that would move a pinned cell, or narrows it to one axis.
    bool checkDragAllowed();
    // The limits of a dragged border from its neighbours' minimum sizes.

@@ -88,8 +88,12 @@ void GuiTabBookCtrl::resize(const Point2I& newPosition, const Point2I& newExtent
       return;
    layoutRects();
    for (const Held& child : childSnapshot())
+   {
+      if (!self)
+         return;
       if (child)
          onChildResized(child);
+   }
 }
 
 // Pages keep the page area whatever they ask for.
@@ -135,7 +139,11 @@ void GuiTabBookCtrl::onChildAdded(GuiControl* child)
 {
    if (auto* page = dynamic_cast<GuiTabPageCtrl*>(child))
    {
+      SimObjectPtr<GuiTabBookCtrl> self = this; // the page's resize may run scripts
+      SimObjectPtr<GuiTabPageCtrl> held = page;
       onChildResized(page);
+      if (!self || !held || page->getParent() != this)
+         return;
       mPages.push_back(page);
       renumberPages();
       selectPage(page);

@@ -102,8 +102,10 @@ void GuiWindowCtrl::onSleep()
 
 void GuiWindowCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
 {
+   SimObjectPtr<GuiWindowCtrl> self = this; // children's and the parent's handlers run scripts
    Parent::resize(newPosition, newExtent);
-   placeTitleButtons();
+   if (self)
+      placeTitleButtons();
 }
 
 // The buttons' rectangles take the close picture's height as their width
