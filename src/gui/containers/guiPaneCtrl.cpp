@@ -95,17 +95,27 @@ void GuiPaneControl::resize(const Point2I& newPosition, const Point2I& newExtent
 {
    SimObjectPtr<GuiPaneControl> self = this;
    invalidate();
+   const Point2I extent(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
+   // As with any control, only a change of size is the parent's business (a
+   // parent that places its children would otherwise be told again and again).
+   const bool resized = extent != mBounds.extent;
    mBounds.point = newPosition;
-   mBounds.extent.set(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
-   mExpandedExtent.x = mBounds.extent.x;
-   if (GuiControl* parent = getParent())
+   mBounds.extent = extent;
+   mExpandedExtent.x = extent.x;
+   if (GuiControl* parent = getParent(); parent && resized)
       parent->onChildResized(this);
    if (!self)
       return;
    invalidate();
-   if (size() > 0 && !mCollapsed)
-      getChild(0)->resize(Point2I(0, mThumbSize.y),
-                          Point2I(newExtent.x, newExtent.y - mThumbSize.y));
+   // A content that resizes the pane while it is being placed (growing it to
+   // fit itself) changes the pane's bounds only: placing it again from there
+   // could go on without end.
+   if (size() == 0 || mCollapsed || mPlacingContent)
+      return;
+   mPlacingContent = true;
+   getChild(0)->resize(Point2I(0, mThumbSize.y), Point2I(newExtent.x, newExtent.y - mThumbSize.y));
+   if (self)
+      mPlacingContent = false;
 }
 
 void GuiPaneControl::setCollapsed(bool collapsed)

@@ -57,4 +57,5 @@ private:
    Point2I mThumbSize{20, 20};
    bool mMouseOver = false;
    bool mDepressed = false;
+   bool mPlacingContent = false; // the content's resize is running
 };

@@ -136,9 +136,12 @@ void GuiStackControl::resize(const Point2I& newPosition, const Point2I& newExten
 {
    SimObjectPtr<GuiStackControl> self = this;
    invalidate();
+   const Point2I extent(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
+   // Only a change of size is the parent's business, as with any control.
+   const bool resized = extent != mBounds.extent;
    mBounds.point = newPosition;
-   mBounds.extent.set(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
-   if (GuiControl* parent = getParent())
+   mBounds.extent = extent;
+   if (GuiControl* parent = getParent(); parent && resized)
       parent->onChildResized(this);
    if (!self)
       return;
