@@ -9,6 +9,8 @@
 // the right edge: close at W - 6, maximize at W - 14, minimize at W - 22.
 #include "guiTestSupport.h"
 
+#include "gfx/gfxVertexTypes.h"
+#include "gui/containers/guiPaneCtrl.h"
 #include "gui/containers/guiTabBookCtrl.h"
 #include "gui/containers/guiWindowCtrl.h"
 
@@ -514,4 +516,54 @@ TEST_F(TabBookTest, TheSelectionCallbackMayDeleteThePagesOrTheBook)
          book->deleteObject();
       }
    }
+}
+
+TEST_F(TabBookTest, TabPicturesAtTheBottomAreUpsideDown)
+{
+   for (const char* position : {"Top", "Bottom"})
+   {
+      makeBook(1, (std::string("TabPosition = \"") + position + "\";").c_str());
+      imagesOf("B");
+      S32 tabs = 0;
+      for (const GFXRecord& draw : mDevice->recordsOf(GFXRecord::Draw))
+      {
+         if (draw.d != GFXVertexPCT::FormatCode || draw.textureName.find("tabs") == std::string::npos)
+            continue;
+         ++tabs;
+         const auto* v = reinterpret_cast<const GFXVertexPCT*>(draw.vertices.data());
+         const U32 last = U32(draw.vertices.size() / sizeof(GFXVertexPCT)) - 1;
+         // The first corner is the top one on screen; its texel row is the
+         // picture's bottom when flipped.
+         ASSERT_LT(v[0].point.y, v[last].point.y);
+         EXPECT_EQ(std::string(position) == "Bottom", v[0].texCoord.y > v[last].texCoord.y)
+             << position;
+      }
+      EXPECT_EQ(1, tabs) << position;
+      find("B")->deleteObject();
+   }
+}
+
+TEST_F(WindowTest, APaneDrawsItsPictureAndBarFromTheArray)
+{
+   // border.png: eight 4 x 4 pieces, piece i at x = 5 i.
+   eval("new GuiControlProfile(PaneProfile) { modal = true; bitmap = \"art/border\"; };"
+        "Screen.add(new GuiPaneControl(P) { profile = PaneProfile; extent = \"100 50\";"
+        " new GuiControl(Content); });");
+   // The header: the pictures' height raised to the font's.
+   EXPECT_EQ(16, find<GuiPaneControl>("P")->getHeaderHeight());
+   auto pieces = [&]() {
+      std::vector<std::string> drawn;
+      for (const std::string& image : imagesOf("P"))
+         if (image.find("border") != std::string::npos)
+            drawn.push_back(image.substr(image.find(' ') + 1));
+      return drawn;
+   };
+   // The expanded picture, then the bar centred on the header from the
+   // picture's right to the pane's (the caption drawn over it).
+   const std::vector<std::string> expanded = {"0,0 4x4 <- 5,1", "4,6 4x4 <- 10,1",
+                                              "8,6 88x4 <- 16,1", "96,6 4x4 <- 20,1"};
+   EXPECT_EQ(expanded, pieces());
+   eval("P.setCollapsed(true);");
+   EXPECT_EQ("0 0 100 16", windowRect(find("P")->getBounds()));
+   EXPECT_EQ("0,0 4x4 <- 0,1", pieces().at(0));
 }
