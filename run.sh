@@ -48,6 +48,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeCombatRootArt.py -nt "$art/.drawn" ] || [ tools/makeVictoryBarArt.py -nt "$art/.drawn" ] ||
    [ tools/makeTrainingBubbleArt.py -nt "$art/.drawn" ] || [ tools/makeBattleChatArt.py -nt "$art/.drawn" ] ||
    [ tools/makeCombatResArt.py -nt "$art/.drawn" ] || [ tools/makeGuiControlArt.py -nt "$art/.drawn" ] ||
+   [ tools/makeGuiContainerArt.py -nt "$art/.drawn" ] ||
    [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   python3 tools/makeAssemblyArt.py "$art"
@@ -61,6 +62,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
   python3 tools/makeBattleChatArt.py "$art"
   python3 tools/makeCombatResArt.py "$art"
   python3 tools/makeGuiControlArt.py "$art"
+  python3 tools/makeGuiContainerArt.py "$art"
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$root"/

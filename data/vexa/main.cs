@@ -49,6 +49,7 @@ function OnStart()
    exec("./client/gui/kitProfiles.cs");
    exec("./client/gui/worldPaneProfiles.cs");
    exec("./client/gui/armyHqProfiles.cs");
+   exec("./client/gui/containerProfiles.cs");
    Canvas.setCursor(DefaultCursor);
    loadingStep(0.1, "loading_start");
    schedule($Startup::StepDelay, 0, "startInterface");

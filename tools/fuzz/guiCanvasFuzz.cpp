@@ -11,7 +11,7 @@
 // control's onResize, raised while it lays its text out. Some controls are
 // scroll panes, markup texts and static texts, some the standard controls
 // with callbacks of their own (text edits, text lists, pop-up menus,
-// mouse-event and raw-input controls), each with its callbacks defined the
+// mouse-event and raw-input controls, the containers), each with its callbacks defined the
 // same way, and some the game's kit (its buttons, sliders, lists, tab books,
 // tooltip carriers and message boxes); one input in four also holds one of
 // the game's screens (the lobby's frame, panels and panes, the main menu,
@@ -174,6 +174,9 @@ const char* const kControlClasses[] = {
     "GuiMemberCtrl",   "GuiExListObject",     "GuiLoadingBar",       "GuiDropshadowText",
     "GuiPurchaseText", "GuiVictoryBarCtrl", "GuiSlider",         "GuiTextEditCtrl",
     "GuiTextListCtrl", "GuiPopUpMenuCtrl",  "GuiMouseEventCtrl", "GuiInputCtrl",
+    // The containers.
+    "GuiWindowCtrl", "GuiTabBookCtrl", "GuiTabPageCtrl", "GuiFrameSetCtrl", "GuiStackControl",
+    "GuiPaneControl", "GuiControlArrayControl",
     // The game's kit.
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
@@ -213,6 +216,7 @@ const struct
    {"GuiMouseEventCtrl", "onMouseDown"}, {"GuiMouseEventCtrl", "onMouseUp"},
    {"GuiMouseEventCtrl", "onMouseDragged"}, {"GuiMouseEventCtrl", "onMouseLeave"},
    {"GuiInputCtrl", "onInputEvent"},
+   {"GuiTabBookCtrl", "onTabSelected"}, {"GuiTabBookCtrl", "onClearSelected"},
 };
 const char* const kMarkup[] = {"<font:Arial:20>big<br>x",
                                "<bitmap:art/none>a<bitmapk:x>",

@@ -1,6 +1,7 @@
 #include "gui/controls/guiBitmapBorderCtrl.h"
 
 #include "gfx/gfxDevice.h"
+#include "gui/core/guiDefaultControlRender.h"
 
 IMPLEMENT_CONOBJECT(GuiBitmapBorderCtrl);
 IMPLEMENT_CONOBJECT(GuiBackgroundCtrl);
@@ -18,22 +19,6 @@ enum Piece
    Bottom,
    BottomRight,
 };
-
-// An edge's source without its first and last pixel along the edge, so that
-// stretching never samples the corner's neighbour.
-RectI shrinkX(RectI rect)
-{
-   rect.point.x += 1;
-   rect.extent.x -= 2;
-   return rect;
-}
-
-RectI shrinkY(RectI rect)
-{
-   rect.point.y += 1;
-   rect.extent.y -= 2;
-   return rect;
-}
 } // namespace
 
 GuiBitmapBorderCtrl::~GuiBitmapBorderCtrl() = default;
@@ -83,21 +68,21 @@ void GuiBitmapBorderCtrl::onRender(Point2I offset, const RectI& updateRect)
    device->drawBitmapSR(texture, Point2I(x, y), r[TopLeft]);
    device->drawBitmapSR(texture, Point2I(x + W - w(TopRight), y), r[TopRight]);
    device->drawBitmapSubRect(
-       texture, RectI(x + w(TopLeft), y, W - w(TopRight) - w(TopLeft), h(Top)), shrinkX(r[Top]));
+       texture, RectI(x + w(TopLeft), y, W - w(TopRight) - w(TopLeft), h(Top)), insetSourceX(r[Top]));
    device->drawBitmapSubRect(texture,
                              RectI(x, y + h(TopLeft), w(Left), H - h(BottomLeft) - h(TopLeft)),
-                             shrinkY(r[Left]));
+                             insetSourceY(r[Left]));
    device->drawBitmapSubRect(
        texture,
        RectI(x + W - w(Right), y + h(TopRight), w(Right), H - h(BottomRight) - h(TopRight)),
-       shrinkY(r[Right]));
+       insetSourceY(r[Right]));
    device->drawBitmapSR(texture, Point2I(x, y + H - h(BottomLeft)), r[BottomLeft]);
    device->drawBitmapSR(texture, Point2I(x + W - w(BottomRight), y + H - h(BottomRight)),
                         r[BottomRight]);
    device->drawBitmapSubRect(
        texture,
        RectI(x + w(BottomLeft), y + H - h(Bottom), W - w(BottomRight) - w(BottomLeft), h(Bottom)),
-       shrinkX(r[Bottom]));
+       insetSourceX(r[Bottom]));
 }
 
 void GuiBackgroundCtrl::onRender(Point2I offset, const RectI& updateRect)

@@ -189,3 +189,17 @@ void drawBitmapTiles(GFXTextureObject* texture, const Point2I& origin, S32 colum
          device->drawBitmapSubRect(
              texture, RectI(Point2I(origin.x + x * size.x, origin.y + y * size.y), size), source);
 }
+
+RectI insetSourceX(RectI source)
+{
+   source.point.x += 1;
+   source.extent.x -= 2;
+   return source;
+}
+
+RectI insetSourceY(RectI source)
+{
+   source.point.y += 1;
+   source.extent.y -= 2;
+   return source;
+}

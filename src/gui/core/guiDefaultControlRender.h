@@ -28,6 +28,12 @@ void drawProfileBorder(const RectI& bounds, const GuiControlProfile* profile);
 
 class GFXTextureObject;
 
+// A piece's source rectangle less its first and last pixel along x (or y),
+// for stretching it along that axis without sampling the neighbouring
+// pieces of a bitmap array.
+RectI insetSourceX(RectI source);
+RectI insetSourceY(RectI source);
+
 // The size of the picture a texture shows: its bitmap size, or, for a
 // texture made straight from a ".dds" file (which records no bitmap size),
 // its texture size. 0 x 0 without a texture.
