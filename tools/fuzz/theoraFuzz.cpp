@@ -1,0 +1,70 @@
+// Fuzz target: Ogg Theora video files given to the video texture. Nothing
+// may crash, hang, leak or read outside its buffers; refusals are console
+// messages and a texture left unloaded.
+//
+// The first byte picks the decoder (byte % 2), the rest is the file:
+//   0  the tests' stand-in decoder (real header layout, its own frame
+//      packets): the file is loaded and played to its end on this thread,
+//      every frame converted;
+//   1  libtheora, when it can be loaded: the file is loaded (headers and
+//      decoder set-up).
+// No sound device is open: a sound track is dropped and the video plays
+// silent.
+#include "fuzzSupport.h"
+
+#include "../../tests/audio/theoraTestSupport.h"
+
+#include "audio/theoraTexture.h"
+#include "core/resManager.h"
+#include "core/stringTable.h"
+#include "gfx/Null/gfxNullDevice.h"
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+   enterScratchDirectory("thaumTheoraFuzz");
+   if (mkdir("v", 0700) != 0)
+      abort();
+   startQuietSimulation();
+   ResManager::create();
+   GFXNullDevice* device = new GFXNullDevice;
+   GFXDevice::setActive(S32(device->getDeviceIndex()));
+   device->init(GFXVideoMode());
+   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   if (size == 0 || size > 1 << 20)
+      return 0;
+   const bool library = data[0] % 2 == 1;
+   std::string error;
+   if (library && !createLibTheoraDecoder(error))
+      return 0;
+
+   ResourceManager->purge();
+   if (FILE* out = std::fopen("v/in.ogv", "wb"))
+   {
+      std::fwrite(data + 1, 1, size - 1, out);
+      std::fclose(out);
+   }
+   const char* paths[] = {"v"};
+   ResourceManager->setModPaths(1, paths);
+
+   TheoraTexture::setDecoderFactory(library ? nullptr : &StandInVideo::create);
+   {
+      VideoClock clock;
+      TheoraTexture texture;
+      texture.setClock(&clock);
+      if (texture.setFile("v/in.ogv", false, false) && !library)
+         texture.runPlayback();
+   }
+   StandInVideo::reset();
+   ResourceManager->purge();
+   return 0;
+}
