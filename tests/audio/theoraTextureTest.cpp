@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -100,6 +101,47 @@ TEST_F(TheoraTextureTest, AVideoLoadsWithItsFrameSizeAndPicture)
    EXPECT_TRUE(videoLogHas("Ogg logical stream 7e01 is Theora 80x64 10.00 fps video"));
    EXPECT_TRUE(videoLogHas("      - Frame content is 64x48 with offset (8,8)."));
    EXPECT_TRUE(videoLogHas("Ogg logical stream 7e02 is Vorbis 1 channel 22050 Hz audio."));
+}
+
+TEST_F(TheoraTextureTest, TheLibraryDecoderPlaysAnEncodedVideoRightWayUp)
+{
+   std::string error;
+   if (!createLibTheoraDecoder(error))
+      GTEST_SKIP() << error;
+   const int encoded =
+       std::system((std::string("python3 '") + THAUM_FIXTURES + "/../audio/encodeTheora.py' '" +
+                    (mRoot / "sounds/real.ogv") + "' >/dev/null 2>&1")
+                       .c_str());
+   if (WEXITSTATUS(encoded) == 3)
+      GTEST_SKIP() << "no Theora encoder";
+   ASSERT_EQ(0, encoded);
+   scan();
+   TheoraTexture::setDecoderFactory(nullptr);
+   VideoClock clock;
+   TheoraTexture texture;
+   texture.setClock(&clock);
+   ASSERT_TRUE(texture.setFile("sounds/real.ogv", false, false));
+   EXPECT_TRUE(videoLogHas("      - Frame content is 64x48 with offset (8,16)."));
+   texture.runPlayback();
+   EXPECT_EQ(500u, clock.ticks()); // five frames at 10 fps, each waited for
+   // The picture's quarters (red, blue / green, white) at the bitmap's
+   // top left; lossy, so within a margin.
+   const struct
+   {
+      U32 x, y;
+      ColorI colour;
+   } probes[] = {{16, 12, ColorI(254, 0, 0)},
+                 {48, 12, ColorI(0, 0, 255)},
+                 {16, 36, ColorI(0, 255, 1)},
+                 {48, 36, ColorI(254, 254, 254)}};
+   for (const auto& p : probes)
+   {
+      const U8* rgb = texture.getBitmap()->getAddress(p.x, p.y);
+      const ColorI got(rgb[0], rgb[1], rgb[2]);
+      EXPECT_LE(std::abs(S32(got.red) - S32(p.colour.red)), 24) << p.x << "," << p.y;
+      EXPECT_LE(std::abs(S32(got.green) - S32(p.colour.green)), 24) << p.x << "," << p.y;
+      EXPECT_LE(std::abs(S32(got.blue) - S32(p.colour.blue)), 24) << p.x << "," << p.y;
+   }
 }
 
 // --- conversion ----------------------------------------------------------------------------------
