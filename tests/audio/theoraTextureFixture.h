@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -59,8 +60,11 @@ protected:
    void SetUp() override
    {
       AudioLayerTest::SetUp();
-      ASSERT_TRUE(runQuietly(std::string("python3 '") + THAUM_FIXTURES +
-                             "/../audio/makeTheoraFiles.py' '" + (mRoot / "sounds") + "'"));
+      ASSERT_TRUE(videoFiles().made);
+      for (const char* name :
+           {"noBegin", "vorbisOnly", "theoraCut", "bothCut", "bars", "noise", "withSound"})
+         std::filesystem::copy_file(videoFiles().folder / (std::string(name) + ".ogv"),
+                                    mRoot / (std::string("sounds/") + name + ".ogv"));
       scan();
       mDevice = new GFXNullDevice;
       GFXDevice::setActive(S32(mDevice->getDeviceIndex()));
@@ -83,6 +87,19 @@ protected:
       StandInVideo::reset();
       GFXDevice::destroyAll();
       AudioLayerTest::TearDown();
+   }
+
+   // The files, made once for the test program.
+   struct VideoFiles
+   {
+      TempDir folder;
+      bool made = runQuietly(std::string("python3 '") + THAUM_FIXTURES +
+                             "/../audio/makeTheoraFiles.py' '" + folder.path() + "'");
+   };
+   static const VideoFiles& videoFiles()
+   {
+      static VideoFiles files;
+      return files;
    }
 
    // Lets the main thread serve the decoder thread (its sound, the audio
