@@ -156,3 +156,23 @@ TEST_F(GuiTheoraCtrlTest, StopEndsTheVideoAndLoopStartsItAgain)
    EXPECT_TRUE(mCtrl->getTheoraTexture().isPlaying());
 }
 } // namespace
+
+namespace
+{
+TEST_F(GuiTheoraCtrlTest, ScriptsSeeThePlaybackFieldsWithTheirDefaults)
+{
+   const struct
+   {
+      const char* field;
+      const char* value;
+   } fields[] = {{"theoraFile", ""},
+                 {"done", "0"},
+                 {"stopOnSleep", "0"},
+                 {"loop", "1"},
+                 {"backgroundColor", "0 0 0 255"}};
+   for (const auto& f : fields)
+      EXPECT_STREQ(f.value, mCtrl->getDataField(StringTable::insert(f.field), nullptr)) << f.field;
+   EXPECT_EQ("0", callMethod(mCtrl, {"getCurrentTime"}));
+   EXPECT_FALSE(mCtrl->getTheoraTexture().isLoaded());
+}
+} // namespace
