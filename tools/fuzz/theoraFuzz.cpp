@@ -2,12 +2,15 @@
 // may crash, hang, leak or read outside its buffers; refusals are console
 // messages and a texture left unloaded.
 //
-// The first byte picks the decoder (byte % 2), the rest is the file:
+// The first byte picks the decoder (bit 0), the rest is the file:
 //   0  the tests' stand-in decoder (real header layout, its own frame
 //      packets): the file is loaded and played to its end on this thread,
 //      every frame converted;
 //   1  libtheora, when it can be loaded: the file is loaded (headers and
 //      decoder set-up).
+// With bit 1 set, every whole page of the file gets its checksum made
+// right first, so that mutations reach the streams and decoders instead of
+// ending at the sync layer's check.
 // No sound device is open: a sound track is dropped and the video plays
 // silent.
 #include "fuzzSupport.h"
@@ -24,6 +27,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+void fixChecksums(std::vector<U8>& file)
+{
+   size_t at = 0;
+   while (at + 27 <= file.size())
+   {
+      if (std::memcmp(&file[at], "OggS", 4) != 0)
+      {
+         ++at;
+         continue;
+      }
+      const size_t header = 27 + size_t(file[at + 26]);
+      if (at + header > file.size())
+         return;
+      size_t body = 0;
+      for (size_t i = at + 27; i < at + header; ++i)
+         body += file[i];
+      if (at + header + body > file.size())
+         return;
+      ogg_page page;
+      page.header = &file[at];
+      page.header_len = long(header);
+      page.body = &file[at + header];
+      page.body_len = long(body);
+      ogg_page_checksum_set(&page);
+      at += header + body;
+   }
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -47,10 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    if (library && !createLibTheoraDecoder(error))
       return 0;
 
+   std::vector<U8> file(data + 1, data + size);
+   if (data[0] & 2)
+      fixChecksums(file);
    ResourceManager->purge();
    if (FILE* out = std::fopen("v/in.ogv", "wb"))
    {
-      std::fwrite(data + 1, 1, size - 1, out);
+      std::fwrite(file.data(), 1, file.size(), out);
       std::fclose(out);
    }
    const char* paths[] = {"v"};
