@@ -6,7 +6,10 @@
 #include "../core/resTestSupport.h"
 #include "../gfx/glTestSupport.h"
 
+#include "../core/consoleCapture.h"
+#include "console/sim.h"
 #include "gui/controls/guiTheoraCtrl.h"
+#include "gui/core/guiCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -174,5 +177,53 @@ TEST_F(GuiTheoraCtrlTest, ScriptsSeeThePlaybackFieldsWithTheirDefaults)
       EXPECT_STREQ(f.value, mCtrl->getDataField(StringTable::insert(f.field), nullptr)) << f.field;
    EXPECT_EQ("0", callMethod(mCtrl, {"getCurrentTime"}));
    EXPECT_FALSE(mCtrl->getTheoraTexture().isLoaded());
+}
+} // namespace
+
+namespace
+{
+// How many times the control's texture loaded its file.
+size_t loadsIn(const ConsoleCapture& capture)
+{
+   size_t loads = 0;
+   for (const auto& line : capture.all())
+      loads += line.second.rfind("TheoraTexture - Loading file", 0) == 0;
+   return loads;
+}
+
+TEST_F(GuiTheoraCtrlTest, WakingLoadsTheFileOnceAndSleepStopsItWhenAsked)
+{
+   Con::evaluate("new GuiControlProfile(TheoraTestProfile);");
+   GuiControlProfile* profile = nullptr;
+   ASSERT_TRUE(Sim::findObject("TheoraTestProfile", profile));
+   GuiCanvas* canvas = new GuiCanvas;
+   ASSERT_TRUE(canvas->registerObject());
+   GuiControl* page = new GuiControl;
+   GuiControl* other = new GuiControl;
+   for (GuiControl* control : {page, other, static_cast<GuiControl*>(mCtrl)})
+      control->setProfile(profile);
+   ASSERT_TRUE(page->registerObject() && other->registerObject());
+   mCtrl->setDataField(StringTable::insert("theoraFile"), nullptr, "video/bars.ogv");
+   mCtrl->setDataField(StringTable::insert("stopOnSleep"), nullptr, "1");
+   page->addObject(mCtrl);
+
+   ConsoleCapture capture;
+   canvas->setContent(page); // wakes the control: it loads and plays
+   EXPECT_TRUE(mCtrl->getTheoraTexture().isLoaded());
+   EXPECT_EQ(1u, loadsIn(capture));
+   canvas->setContent(other); // sleeps: stopOnSleep stops it
+   EXPECT_FALSE(mCtrl->getTheoraTexture().isPlaying());
+   EXPECT_STREQ("1", mCtrl->getDataField(StringTable::insert("done"), nullptr));
+   canvas->setContent(page); // the texture is still loaded: no second load
+   EXPECT_EQ(1u, loadsIn(capture));
+
+   page->removeObject(mCtrl);
+   // The canvas deletes the controls it holds with it.
+   SimObjectPtr<GuiControl> pageLeft = page, otherLeft = other;
+   canvas->deleteObject();
+   for (GuiControl* left : {pageLeft.getObject(), otherLeft.getObject()})
+      if (left)
+         left->deleteObject();
+   profile->deleteObject();
 }
 } // namespace
