@@ -2,8 +2,9 @@
 # Builds the engine, the game, every test and every fuzz target once, with
 # clang, AddressSanitizer and UndefinedBehaviorSanitizer (the code is also
 # instrumented for libFuzzer's coverage; only the fuzz targets link libFuzzer),
-# then runs all tests, the streamed terrain's thread storm under
-# ThreadSanitizer (a small build of its own in build/tsan) and a short run of
+# then runs all tests, the streamed terrain's thread storm and the video
+# texture's threads under ThreadSanitizer (a small build of its own in
+# build/tsan) and a short run of
 # every fuzz target (tools/fuzz/run.sh).
 #
 # Every stage runs even when an earlier one failed (a build that fails
@@ -66,8 +67,9 @@ tests() {
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 }
 
-# The streamed terrain file's threads under ThreadSanitizer: a small build of
-# their own (THAUM_TSAN in CMakeLists.txt) with the thread storm test.
+# The streamed terrain file's and the video texture's threads under
+# ThreadSanitizer: a small build of their own (THAUM_TSAN in CMakeLists.txt)
+# with their thread tests.
 tsan() {
   CC=clang CXX=clang++ cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \

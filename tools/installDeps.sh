@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ clang cmake ninja-build pkg-config libsdl2-dev libssl-dev zlib1g-dev libtinyxml-dev libxkbcommon-dev
-            libxkbcommon-x11-dev xkb-data libogg-dev libvorbis-dev libopenal1 libpng-dev libjpeg-dev libgif-dev
+            libxkbcommon-x11-dev xkb-data libogg-dev libvorbis-dev libtheora-dev libopenal1 libpng-dev libjpeg-dev libgif-dev
             python3 openssl libepoxy-dev libgl1 libegl1 libgl1-mesa-dri libfreetype-dev libfontconfig-dev
             fonts-liberation fonts-dejavu-core imagemagick lld glslang-dev
             libspirv-cross-c-shared-dev)

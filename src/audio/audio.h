@@ -18,6 +18,10 @@
 //   buffers and streamed sounds decode with.
 // - audioDataBlock.h: AudioDescription, AudioProfile, AudioEnvironment and
 //   AudioSampleEnvironment with their fields, clamps and network forms.
+// - theoraTexture.h: the video texture, which plays Ogg Theora files into a
+//   texture on a decoder thread, its sound track through the video stream;
+//   theoraDecoder.h the decoder behind it (libtheora, loaded at first use),
+//   magicalPendrel.h the clock that follows the sound buffers heard.
 //
 // Ownership: sounds belong to the source table (callers hold handles, and a
 // stale handle finds nothing); buffers belong to the resource manager

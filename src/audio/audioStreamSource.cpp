@@ -47,7 +47,7 @@ AudioStreamSource* AudioStreamSource::create(const char* fileName)
 // --- the ring of a file stream -------------------------------------------------------------
 
 FileStreamSource::FileStreamSource(const char* fileName, U32 pieceBytes)
-   : AudioStreamSource(fileName), mPiece(pieceBytes)
+    : AudioStreamSource(fileName), mPiece(pieceBytes)
 {
 }
 
@@ -150,7 +150,9 @@ F32 FileStreamSource::getUnplayedSeconds() const
    }
    ALint offset = 0;
    OpenAL::alGetSourcei(mSource, AL_BYTE_OFFSET, &offset);
-   const U32 frameBytes = (mFormat == AL_FORMAT_STEREO16) ? 4 : (mFormat == AL_FORMAT_MONO8) ? 1 : 2;
+   const U32 frameBytes = (mFormat == AL_FORMAT_STEREO16) ? 4
+                          : (mFormat == AL_FORMAT_MONO8)  ? 1
+                                                          : 2;
    const S64 unplayed = std::max<S64>(queued - std::max(offset, 0), 0);
    return F32(F64(unplayed) / (F64(frameBytes) * mFrequency));
 }
@@ -242,6 +244,7 @@ bool OggMixedStreamSource::initStream()
    OpenAL::alSourceStop(mSource);
    OpenAL::alSourcei(mSource, AL_BUFFER, 0);
    OpenAL::alGetError();
+   mQueued.clear();
    if (!mBuffersAllocated)
    {
       OpenAL::alGenBuffers(BufferCount, mBuffers);
@@ -272,7 +275,11 @@ ALuint OggMixedStreamSource::takeBuffer()
       return 0;
    ALuint buffer = 0;
    OpenAL::alSourceUnqueueBuffers(mSource, 1, &buffer);
-   return alFailed() ? 0 : buffer;
+   if (alFailed())
+      return 0;
+   if (!mQueued.empty() && mQueued.front() == buffer)
+      mQueued.pop_front();
+   return buffer;
 }
 
 bool OggMixedStreamSource::queueBuffer(ALuint buffer)
@@ -280,7 +287,20 @@ bool OggMixedStreamSource::queueBuffer(ALuint buffer)
    AudioInternal::Lock lock;
    OpenAL::alGetError();
    OpenAL::alSourceQueueBuffers(mSource, 1, &buffer);
-   return !alFailed();
+   if (alFailed())
+      return false;
+   mQueued.push_back(buffer);
+   return true;
+}
+
+ALuint OggMixedStreamSource::getPlayingBuffer()
+{
+   AudioInternal::Lock lock;
+   if (mQueued.empty() || !mSource)
+      return 0;
+   ALint processed = 0;
+   OpenAL::alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
+   return mQueued[std::min<size_t>(size_t(std::max(processed, 0)), mQueued.size() - 1)];
 }
 
 void OggMixedStreamSource::freeStream()
@@ -297,6 +317,7 @@ void OggMixedStreamSource::freeStream()
    OpenAL::alGetError();
    std::fill(std::begin(mBuffers), std::end(mBuffers), 0u);
    std::fill(std::begin(mHandedOut), std::end(mHandedOut), false);
+   mQueued.clear();
    mBuffersAllocated = false;
    mInitialized = false;
 }

@@ -217,8 +217,14 @@ public:
    ALuint takeBuffer();
    // Queues a filled buffer on the source; false on an OpenAL error.
    bool queueBuffer(ALuint buffer);
+   // The buffer the source plays now (the last one once all have played),
+   // 0 while none is queued. Streaming sources do not tell it through
+   // AL_BUFFER, so it is found from the queue's order and OpenAL's count of
+   // buffers played.
+   ALuint getPlayingBuffer();
 
 private:
+   std::deque<ALuint> mQueued; // on the source, oldest first
    ALuint mBuffers[BufferCount] = {};
    bool mHandedOut[BufferCount] = {};
    bool mBuffersAllocated = false;
