@@ -1,0 +1,276 @@
+// The tree view in inspector mode: a tree over nested groups mirrors their
+// members, and moving items by drag and drop or by keys moves the objects
+// so that every group's member order stays the tree's order.
+#include "guiTreeTestSupport.h"
+
+#include "console/simObjects/simSet.h"
+#include "platform/platformString.h"
+
+#include <string>
+#include <tuple>
+
+namespace
+{
+class InspectorTreeTest : public GuiTreeTest
+{
+protected:
+   void SetUp() override
+   {
+      GuiTreeTest::SetUp();
+      ConsoleCapture quiet;
+      eval("function inspectorLog(%what) { $Log = $Log @ %what @ \";\"; }"
+           "function Inspector::onInstantGroupSelected(%this, %id) { inspectorLog(\"instant\" @ %id.getName()); }"
+           "new SimGroup(TopGroup) {"
+           "  new SimGroup(GroupA) { new ScriptObject(A1) { class = \"Doomed\"; }; new ScriptObject(A2); };"
+           "  new SimGroup(GroupB) { new ScriptObject(B1); };"
+           "  new ScriptObject(C1);"
+           "};"
+           "Page.add(new GuiTreeViewCtrl(Inspector) { profile = TreeProfile; extent = \"300 20\"; });"
+           "Inspector.open(TopGroup);"
+           "$Log = \"\";");
+      mTree = find<GuiTreeViewCtrl>("Inspector");
+   }
+   void TearDown() override
+   {
+      eval("function Doomed::onRemove(%this) {}"
+           "function Inspector::onInspect(%this, %id) {}"
+           "if (isObject(TopGroup)) TopGroup.delete();");
+      GuiDataTest::TearDown();
+   }
+
+   static std::string nameOf(SimObject* object)
+   {
+      return object && object->getName() ? object->getName() : "?";
+   }
+   // "Name(child,...)" for the items from one on and their siblings.
+   static std::string outline(const GuiTreeViewCtrl::Item* item)
+   {
+      std::string text;
+      for (; item; item = item->nextSibling)
+      {
+         text += (text.empty() ? "" : ",") + nameOf(item->object);
+         if (item->firstChild)
+            text += "(" + outline(item->firstChild) + ")";
+      }
+      return text;
+   }
+   // The same for a set and its members.
+   static std::string setOutline(SimObject* object)
+   {
+      std::string text = nameOf(object);
+      auto* set = dynamic_cast<SimSet*>(object);
+      if (!set || set->empty())
+         return text;
+      text += "(";
+      for (U32 i = 0; i < set->size(); ++i)
+         text += (i ? "," : "") + setOutline(set->at(i));
+      return text + ")";
+   }
+   // The tree filled out and the groups, which must agree.
+   std::string mirrored()
+   {
+      mTree->buildVisibleTree(true);
+      const std::string tree = outline(mTree->getItem(mTree->getFirstRootId()));
+      const std::string sets = setOutline(find<SimObject>("TopGroup"));
+      EXPECT_EQ(sets, tree);
+      mTree->buildVisibleTree(false);
+      return tree;
+   }
+   void expandAll()
+   {
+      eval("for ($i = 1; $i <= Inspector.getItemCount(); $i++) Inspector.expandItem($i);"
+           "Inspector.buildVisibleTree(false);");
+   }
+   // The row showing the named object and its level.
+   std::pair<S32, S32> rowOf(const char* name) const
+   {
+      const auto& rows = mTree->getVisibleRows();
+      for (U32 r = 0; r < rows.size(); ++r)
+         if (nameOf(rows[r]->object) == name)
+            return {S32(r), rows[r]->nestingLevel};
+      ADD_FAILURE() << name << " is not shown";
+      return {0, 0};
+   }
+   void clickOn(const char* name, U8 modifier = 0)
+   {
+      const auto [row, level] = rowOf(name);
+      clickTreeRow(row, level, modifier);
+   }
+   // Drags the named item to another's row: dy 10 drops onto it, 2 above
+   // and 18 below it.
+   void drag(const char* name, const char* target, S32 dy)
+   {
+      Platform::advanceTime(1000);
+      auto [row, level] = rowOf(name);
+      moveTo(16 * (level + 1) + 3, row * RowHeight + 10);
+      treeButton(true);
+      std::tie(row, level) = rowOf(target);
+      moveTo(16 * (level + 1) + 3, row * RowHeight + dy);
+      treeButton(false);
+   }
+
+   GuiTreeViewCtrl* mTree = nullptr;
+};
+} // namespace
+
+TEST_F(InspectorTreeTest, TheTreeMirrorsNestedGroupsFilledWhenExpanded)
+{
+   EXPECT_EQ(1, mTree->getItemCount()); // the members wait for the group to open
+   EXPECT_EQ("1", eval("return Inspector.expandItem(1);"));
+   eval("Inspector.buildVisibleTree(false);");
+   EXPECT_EQ(4, mTree->getItemCount());
+   EXPECT_EQ("TopGroup(GroupA(A1,A2),GroupB(B1),C1)", mirrored());
+   const S32 top = S32(find<SimObject>("TopGroup")->getId());
+   EXPECT_EQ(std::to_string(top), eval("return Inspector.getItemValue(1);"));
+   EXPECT_EQ("1", eval("return Inspector.findItemByObjectId(" + std::to_string(top) + ");"));
+   EXPECT_EQ("-1", eval("return Inspector.findItemByObjectId(0);"));
+   EXPECT_EQ(std::to_string(top) + ": SimGroup - TopGroup", mTree->getItem(1)->displayText());
+   // A nameless object shows its internal name.
+   const std::string inner =
+      eval("$inner = new ScriptObject() { internalName = \"inner\"; }; GroupB.add($inner);"
+           "return $inner;");
+   expandAll();
+   const GuiTreeViewCtrl::Item* item =
+      mTree->getItem(strToInt(eval("return Inspector.findItemByObjectId($inner);").c_str()));
+   ASSERT_NE(nullptr, item);
+   EXPECT_EQ(inner + ": ScriptObject [inner]", item->displayText());
+   // An object deleted elsewhere loses its item at the next rebuild; a new
+   // member gains one.
+   const S32 count = mTree->getItemCount();
+   eval("B1.delete(); GroupA.add(new ScriptObject(A3));");
+   expandAll();
+   EXPECT_EQ("TopGroup(GroupA(A1,A2,A3),GroupB(?),C1)", mirrored());
+   EXPECT_EQ(count, mTree->getItemCount());
+}
+
+TEST_F(InspectorTreeTest, DropsAndKeyMovesKeepEveryGroupsOrderTheTreesOrder)
+{
+   eval("Inspector.expandItem(1); Inspector.buildVisibleTree(false);");
+   expandAll();
+   const struct
+   {
+      const char* what;
+      const char* item;
+      const char* target; // a key's name for key moves
+      S32 dy;
+      const char* outline;
+   } steps[] = {
+      {"onto a group", "C1", "GroupA", 10, "TopGroup(GroupA(C1,A1,A2),GroupB(B1))"},
+      {"below a last leaf", "A2", "B1", 18, "TopGroup(GroupA(C1,A1),GroupB(B1),A2)"},
+      {"above a first child", "B1", "C1", 2, "TopGroup(GroupA(B1,C1,A1),GroupB,A2)"},
+      {"alt up", "A1", "up", 0, "TopGroup(GroupA(B1,A1,C1),GroupB,A2)"},
+      {"alt right", "A2", "right", 0, "TopGroup(GroupA(B1,A1,C1),GroupB(A2))"},
+      {"alt left", "C1", "left", 0, "TopGroup(GroupA(B1,A1),C1,GroupB(A2))"},
+      {"alt down", "B1", "down", 0, "TopGroup(GroupA(A1,B1),C1,GroupB(A2))"},
+      {"below a middle item", "A2", "A1", 18, "TopGroup(GroupA(A1,A2,B1),C1,GroupB)"},
+   };
+   for (const auto& s : steps)
+   {
+      const std::string target = s.target;
+      if (target == "up" || target == "down" || target == "left" || target == "right")
+      {
+         clickOn(s.item);
+         const U16 code = target == "up"     ? KEY_UP
+                          : target == "down" ? KEY_DOWN
+                          : target == "left" ? KEY_LEFT
+                                             : KEY_RIGHT;
+         EXPECT_TRUE(key(code, SI_MAKE, SI_LALT)) << s.what;
+      }
+      else
+      {
+         clickOn(s.item);
+         drag(s.item, s.target, s.dy);
+      }
+      EXPECT_EQ(s.outline, mirrored()) << s.what;
+      expandAll();
+   }
+}
+
+TEST_F(InspectorTreeTest, AltRightMakesTheItemTheLastChildOfItsPreviousSibling)
+{
+   eval("Inspector.expandItem(1); Inspector.buildVisibleTree(false);");
+   // GroupB is collapsed: its members get their items before C1 joins them.
+   clickOn("C1");
+   EXPECT_TRUE(key(KEY_RIGHT, SI_MAKE, SI_RALT));
+   EXPECT_EQ("TopGroup(GroupA(A1,A2),GroupB(B1,C1))", mirrored());
+   EXPECT_TRUE(find<SimObject>("GroupB")->isExpanded());
+   const auto [row, level] = rowOf("C1");
+   EXPECT_EQ(2, level);
+   EXPECT_EQ(4, row);
+}
+
+TEST_F(InspectorTreeTest, ADropOntoItsOwnDescendantChangesNothing)
+{
+   eval("Inspector.expandItem(1); Inspector.buildVisibleTree(false);");
+   expandAll();
+   const std::string before = mirrored();
+   for (S32 dy : {10, 2, 18})
+   {
+      clickOn("GroupA");
+      drag("GroupA", "A2", dy);
+      EXPECT_EQ(before, mirrored()) << dy;
+      clickOn("A1");
+      drag("A1", "A1", dy); // onto itself
+      EXPECT_EQ(before, mirrored()) << dy;
+   }
+   // A tree opened read-only moves nothing.
+   eval("Inspector.open(TopGroup, false);");
+   expandAll();
+   clickOn("C1");
+   drag("C1", "GroupA", 10);
+   key(KEY_LEFT, SI_MAKE, SI_LALT);
+   EXPECT_EQ(before, mirrored());
+}
+
+TEST_F(InspectorTreeTest, DeletingTheSelectionKeepsRootsAndDeletesTheOthersObjects)
+{
+   eval("Inspector.expandItem(1); Inspector.buildVisibleTree(false);");
+   expandAll();
+   clickOn("TopGroup");
+   clickOn("A2", SI_LCTRL);
+   clickOn("GroupB", SI_LCTRL);
+   EXPECT_EQ(3u, mTree->getSelectedItems().size());
+   eval("Inspector.deleteSelection();");
+   EXPECT_EQ("0", eval("return isObject(A2);"));
+   EXPECT_EQ("0", eval("return isObject(GroupB);"));
+   EXPECT_EQ("0", eval("return isObject(B1);"));
+   EXPECT_EQ("1", eval("return isObject(TopGroup);"));
+   EXPECT_EQ("TopGroup(GroupA(A1),C1)", mirrored());
+   EXPECT_EQ(0u, mTree->getSelectedItems().size());
+}
+
+TEST_F(InspectorTreeTest, SelectingReportsObjectsAndAltClickChoosesTheInstantGroup)
+{
+   eval("Inspector.expandItem(1); Inspector.buildVisibleTree(false);");
+   expandAll();
+   clickOn("A1");
+   EXPECT_EQ(eval("return A1.getId();"), eval("return Inspector.getSelectedObject();"));
+   clickOn("GroupB", SI_LALT);
+   EXPECT_EQ("instantGroupB;", eval("return $Log;"));
+   EXPECT_EQ(eval("return GroupB.getId();"), eval("return $instantGroup;"));
+   // Locking reaches the selected objects.
+   eval("Inspector.lockSelection();");
+   EXPECT_EQ("true", eval("return A1.locked;"));
+   EXPECT_TRUE(find<SimObject>("A1")->isLocked());
+}
+
+TEST_F(InspectorTreeTest, CallbacksMayDeleteTheInspectedObjectsOrTheTree)
+{
+   eval("Inspector.expandItem(1); Inspector.buildVisibleTree(false);");
+   expandAll();
+   // Selecting A1 deletes its group under the tree's feet.
+   eval("function Inspector::onInspect(%this, %id) { GroupA.delete(); }");
+   clickOn("A1");
+   EXPECT_EQ("0", eval("return isObject(GroupA);"));
+   EXPECT_EQ("TopGroup(GroupB(B1),C1)", mirrored());
+   EXPECT_EQ("-1", eval("return Inspector.getSelectedObject();"));
+   // Deleting an item's object deletes the tree from the object's script.
+   eval("function Inspector::onInspect(%this, %id) {}"
+        "TopGroup.add(new ScriptObject(A1) { class = \"Doomed\"; });"
+        "function Doomed::onRemove(%this) { Inspector.delete(); }");
+   expandAll();
+   clickOn("A1");
+   eval("Inspector.deleteSelection();");
+   EXPECT_EQ(nullptr, find("Inspector"));
+   EXPECT_EQ("0", eval("return isObject(A1);"));
+}

@@ -1,0 +1,414 @@
+// The tree view with script items, driven through script and the canvas:
+// the item table, the rows, the selection lists, mouse and keys, drawing,
+// and callbacks that delete the tree.
+#include "guiTreeTestSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace
+{
+class TreeTest : public GuiTreeTest
+{
+protected:
+   void SetUp() override
+   {
+      GuiTreeTest::SetUp();
+      eval("function treeLog(%what) { $Log = $Log @ %what @ \";\"; }"
+           "function Outline::onSelect(%this, %id) { treeLog(\"select\" @ %id); }"
+           "function Outline::onInspect(%this, %id) { treeLog(\"inspect\" @ %id); }"
+           "function Outline::onAddSelection(%this, %id) { treeLog(\"add\" @ %id); }"
+           "function Outline::onRemoveSelection(%this, %id) { treeLog(\"remove\" @ %id); }"
+           "function Outline::onUnSelect(%this, %id) { treeLog(\"unselect\" @ %id); }"
+           "function Outline::onClearSelection(%this) { treeLog(\"clear\"); }");
+      makeTree();
+   }
+
+   void makeTree(const std::string& fields = "")
+   {
+      ConsoleCapture quiet;
+      eval("if (isObject(Outline)) Outline.delete();"
+           "Page.add(new GuiTreeViewCtrl(Outline) { profile = TreeProfile; extent = \"300 20\"; " +
+           fields + " });");
+      mTree = find<GuiTreeViewCtrl>("Outline");
+      takeTreeLog();
+   }
+   // The visible rows' texts joined by ",".
+   std::string rows() const
+   {
+      std::string text;
+      for (GuiTreeViewCtrl::Item* item : mTree->getVisibleRows())
+         text += (text.empty() ? "" : ",") + item->text;
+      return text;
+   }
+   std::set<S32> selectedIds() const
+   {
+      std::set<S32> ids;
+      for (GuiTreeViewCtrl::Item* item : mTree->getSelectedItems())
+         ids.insert(item->id);
+      return ids;
+   }
+   // The tree-line images drawn, as "index@x,y", from the profile's array
+   // (piece i starts at u = 17 i).
+   std::vector<std::string> treeLines()
+   {
+      std::vector<std::string> lines;
+      for (const std::string& image : imagesOf("Outline"))
+      {
+         char file[128];
+         float x, y, w, h, u, v;
+         if (std::sscanf(image.c_str(), "%127s %f,%f %fx%f <- %f,%f", file, &x, &y, &w, &h, &u,
+                         &v) != 7 ||
+             std::string(file).find("treeArray") == std::string::npos)
+            continue;
+         char entry[64];
+         std::snprintf(entry, sizeof(entry), "%d@%g,%g", S32(u) / 17, x, y);
+         lines.push_back(entry);
+      }
+      return lines;
+   }
+
+   GuiTreeViewCtrl* mTree = nullptr;
+};
+} // namespace
+
+TEST_F(TreeTest, RootsKeepTheirOrderAndRemovedIdsAreGivenOutAgain)
+{
+   EXPECT_EQ("1", eval("return Outline.insertItem(0, \"a\", \"va\");"));
+   EXPECT_EQ("2", eval("return Outline.insertItem(0, \"b\");"));
+   EXPECT_EQ("3", eval("return Outline.insertItem(1, \"a1\");"));
+   EXPECT_EQ("4", eval("return Outline.insertItem(3, \"a11\");"));
+   EXPECT_EQ("5", eval("return Outline.insertItem(0, \"c\");"));
+   EXPECT_EQ("1", eval("return Outline.getFirstRootItem();"));
+   EXPECT_EQ("2", eval("return Outline.getNextSibling(1);"));
+   EXPECT_EQ("5", eval("return Outline.getNextSibling(2);"));
+   EXPECT_EQ("2", eval("return Outline.getPrevSibling(5);"));
+   EXPECT_EQ("1", eval("return Outline.getParent(3);"));
+   EXPECT_EQ("va", eval("return Outline.getItemValue(1);"));
+   EXPECT_EQ("a,b,c", rows());
+   EXPECT_EQ("5", eval("return Outline.getItemCount();"));
+   // Removing an item removes its subtree; the last id freed comes back first.
+   EXPECT_EQ("1", eval("return Outline.removeItem(3);"));
+   EXPECT_EQ("3", eval("return Outline.getItemCount();"));
+   EXPECT_EQ("0", eval("return Outline.getChild(1);"));
+   EXPECT_EQ("3", eval("return Outline.insertItem(0, \"d\");"));
+   EXPECT_EQ("4", eval("return Outline.insertItem(0, \"e\");"));
+   EXPECT_EQ("6", eval("return Outline.insertItem(0, \"f\");"));
+   EXPECT_EQ("a,b,c,d,e,f", rows());
+   // Removing the first root makes its next sibling the first.
+   eval("Outline.removeItem(1);");
+   EXPECT_EQ("2", eval("return Outline.getFirstRootItem();"));
+   EXPECT_EQ("b,c,d,e,f", rows());
+   eval("Outline.clear();");
+   EXPECT_EQ("0", eval("return Outline.getItemCount();"));
+   EXPECT_EQ("0", eval("return Outline.getFirstRootItem();"));
+}
+
+TEST_F(TreeTest, BadIdsAreRefusedWithTheirErrors)
+{
+   eval("Outline.insertItem(0, \"a\");");
+   const struct
+   {
+      const char* call;
+      const char* result;
+      const char* error;
+   } cases[] = {
+      {"Outline.insertItem(5, \"x\")", "0", "GuiTreeViewCtrl::insertItem: invalid parent id!"},
+      {"Outline.insertItem(-1, \"x\")", "0", "GuiTreeViewCtrl::insertItem: invalid parent id!"},
+      {"Outline.editItem(7, \"x\", \"y\")", "0", "GuiTreeViewCtrl::editItem: invalid item id!"},
+      {"Outline.expandItem(9)", "0", "GuiTreeViewCtrl::setItemExpanded: invalid item id!"},
+      {"Outline.getChild(4)", "0", "GuiTreeViewCtrl::getChild: invalid item id!"},
+      {"Outline.getItemText(0)", "", "GuiTreeViewCtrl::getItemText: invalid item id!"},
+      {"Outline.getTextToRoot(3, \"/\")", "", "GuiTreeViewCtrl::getTextToRoot: invalid start item id!"},
+      {"Outline.removeItem(3)", "0", nullptr},
+   };
+   for (const auto& c : cases)
+   {
+      ConsoleCapture capture;
+      EXPECT_EQ(c.result, eval(std::string("return ") + c.call + ";")) << c.call;
+      if (c.error)
+         EXPECT_EQ(std::vector<std::string>{c.error}, capture.errors()) << c.call;
+   }
+   // A removed parent's slot is empty.
+   eval("Outline.insertItem(0, \"b\"); Outline.removeItem(2);");
+   ConsoleCapture capture;
+   EXPECT_EQ("0", eval("return Outline.insertItem(2, \"x\");"));
+   EXPECT_EQ(std::vector<std::string>{"GuiTreeViewCtrl::insertItem: parent item invalid!"},
+             capture.errors());
+}
+
+// Ids are 16-bit: past 32767 live items inserting fails until one goes.
+TEST_F(TreeTest, InsertingFailsPastTheLargestIdUntilAnItemIsRemoved)
+{
+   const S32 root = mTree->insertItem(0, "root", "", "", 0, 0);
+   for (S32 i = 1; i < GuiTreeViewCtrl::MaxItems; ++i)
+      ASSERT_EQ(i + 1, mTree->insertItem(root, "child", "", "", 0, 0));
+   EXPECT_EQ(GuiTreeViewCtrl::MaxItems, mTree->getItemCount());
+   {
+      ConsoleCapture capture;
+      EXPECT_EQ(0, mTree->insertItem(root, "one too many", "", "", 0, 0));
+      EXPECT_EQ(1u, capture.errors().size());
+   }
+   EXPECT_EQ(GuiTreeViewCtrl::MaxItems, mTree->getItemCount());
+   EXPECT_TRUE(mTree->deleteItem(32767));
+   EXPECT_EQ(32767, mTree->insertItem(root, "again", "", "", 0, 0));
+}
+
+TEST_F(TreeTest, ExpandingShowsChildrenOnlyAtTheNextRebuild)
+{
+   eval("Outline.insertItem(0, \"a\"); Outline.insertItem(1, \"a1\"); Outline.insertItem(2, \"a11\");"
+        "Outline.insertItem(0, \"b\");");
+   const struct
+   {
+      const char* call;
+      const char* rows;
+   } steps[] = {
+      {"Outline.expandItem(1);", "a,b"},          // no rebuild yet
+      {"Outline.buildVisibleTree(false);", "a,a1,b"},
+      {"Outline.buildVisibleTree(true);", "a,a1,a11,b"}, // force lists collapsed descendants
+      {"Outline.expandItem(1, false);", "a,a1,a11,b"},
+      {"Outline.buildVisibleTree(false);", "a,b"},
+      {"Outline.expandItem(3);", "a,b"}, // expanding an item expands its ancestors
+      {"Outline.buildVisibleTree(false);", "a,a1,a11,b"},
+      {"Outline.insertItem(0, \"c\");", "a,a1,a11,b,c"},
+   };
+   for (const auto& s : steps)
+   {
+      eval(s.call);
+      EXPECT_EQ(s.rows, rows()) << s.call;
+   }
+   EXPECT_EQ(Point2I(1, 5), mTree->getGridSize());
+   EXPECT_EQ(5 * RowHeight, mTree->getExtent().y);
+}
+
+TEST_F(TreeTest, TextToRootJoinsTheTextsFromTheRoot)
+{
+   eval("Outline.insertItem(0, \"root\"); Outline.insertItem(1, \"middle\"); Outline.insertItem(2, \"item\");");
+   EXPECT_EQ("root/middle/item", eval("return Outline.getTextToRoot(3, \"/\");"));
+   EXPECT_EQ("root", eval("return Outline.getTextToRoot(1, \"/\");"));
+   EXPECT_EQ("3", eval("return Outline.findItemByName(\"item\");"));
+   EXPECT_EQ("0", eval("return Outline.findItemByName(\"Item\");"));
+   eval("Outline.editItem(2, \"mid\", \"v\");");
+   EXPECT_EQ("root::mid::item", eval("return Outline.getTextToRoot(3, \"::\");"));
+}
+
+TEST_F(TreeTest, ASelectionOfAFutureIdTakesEffectAtTheRebuildWithoutCallbacks)
+{
+   eval("Outline.insertItem(0, \"a\"); Outline.insertItem(0, \"b\");");
+   EXPECT_EQ("0", eval("return Outline.selectItem(4);"));
+   EXPECT_EQ("", takeTreeLog());
+   EXPECT_EQ("4 ", eval("return Outline.getSelectedItemList();"));
+   eval("Outline.insertItem(0, \"c\");");
+   EXPECT_TRUE(selectedIds().empty());
+   eval("Outline.insertItem(0, \"d\");");
+   EXPECT_EQ(std::set<S32>{4}, selectedIds());
+   EXPECT_EQ("", takeTreeLog());
+   EXPECT_NE(0u, mTree->getItem(4)->state & GuiTreeViewCtrl::Selected);
+}
+
+TEST_F(TreeTest, ASingleSelectionTreeUnselectsAndClearsBeforeAddingTheNext)
+{
+   makeTree("MultipleSelections = false;");
+   eval("Outline.insertItem(0, \"a\"); Outline.insertItem(0, \"b\");");
+   eval("Outline.addSelection(1);");
+   EXPECT_EQ("clear;add1;", takeTreeLog());
+   eval("Outline.addSelection(2);");
+   EXPECT_EQ("unselect1;clear;add2;", takeTreeLog());
+   EXPECT_EQ(std::set<S32>{2}, selectedIds());
+   EXPECT_EQ("2 ", eval("return Outline.getSelectedItemList();"));
+   // selectItem also tells onSelect and, for a leaf, onInspect.
+   eval("Outline.selectItem(1);");
+   EXPECT_EQ("unselect2;clear;add1;select1;inspect1;", takeTreeLog());
+   EXPECT_EQ("1", eval("return Outline.getSelectedItem();"));
+   EXPECT_EQ("-1", eval("return Outline.getSelectedObject();"));
+   eval("Outline.removeSelection(1);");
+   EXPECT_EQ("remove1;", takeTreeLog());
+   EXPECT_TRUE(selectedIds().empty());
+}
+
+TEST_F(TreeTest, ClicksSelectShiftClicksSelectRangesAndControlClicksToggle)
+{
+   eval("for ($i = 0; $i < 6; $i++) Outline.insertItem(0, \"r\" @ $i);");
+   const struct
+   {
+      S32 row;
+      U8 modifier;
+      const char* logged;
+      std::set<S32> selected;
+   } steps[] = {
+      {1, 0, "clear;add2;select2;inspect2;", {2}},
+      {3, SI_LSHIFT, "add3;add4;", {2, 3, 4}},
+      {2, SI_LCTRL, "remove3;", {2, 4}},
+      {5, SI_LCTRL, "add6;", {2, 4, 6}},
+      {5, SI_LCTRL, "remove6;", {2, 4}},
+      {4, 0, "unselect2;unselect4;clear;add5;select5;inspect5;", {5}},
+      {1, SI_RSHIFT, "add2;add3;add4;", {2, 3, 4, 5}}, // above the first selected row
+   };
+   for (const auto& s : steps)
+   {
+      Platform::advanceTime(1000);
+      clickTreeRow(s.row, 0, s.modifier);
+      EXPECT_EQ(s.logged, takeTreeLog()) << s.row;
+      EXPECT_EQ(s.selected, selectedIds()) << s.row;
+   }
+   EXPECT_EQ(4, S32(mTree->getSelectedItems().size()));
+}
+
+TEST_F(TreeTest, ClicksOnAParentsLineImageExpandAndCollapseIt)
+{
+   eval("Outline.insertItem(0, \"a\"); Outline.insertItem(1, \"a1\"); Outline.insertItem(0, \"b\");");
+   moveTo(5, 10); // the line image of row 0
+   treeButton(true);
+   treeButton(false);
+   EXPECT_EQ("a,a1,b", rows());
+   EXPECT_EQ("", takeTreeLog()); // not selected
+   Platform::advanceTime(1000);
+   treeButton(true);
+   treeButton(false);
+   EXPECT_EQ("a,b", rows());
+   // With fullRowSelect a click on the text selects and toggles too.
+   makeTree("fullRowSelect = true;");
+   eval("Outline.insertItem(0, \"a\"); Outline.insertItem(1, \"a1\");");
+   Platform::advanceTime(1000);
+   clickTreeRow(0, 0);
+   EXPECT_EQ("a,a1", rows());
+   EXPECT_EQ("clear;add1;select1;", takeTreeLog()); // a parent: no onInspect
+}
+
+TEST_F(TreeTest, KeysMoveTheSelectionThroughTheVisibleRows)
+{
+   eval("Outline.insertItem(0, \"a\"); Outline.insertItem(1, \"a1\"); Outline.insertItem(1, \"a2\");"
+        "Outline.insertItem(0, \"b\"); Outline.expandItem(1); Outline.buildVisibleTree(false);"
+        "Outline.makeFirstResponder(true); Outline.selectItem(4);");
+   takeTreeLog();
+   const struct
+   {
+      U16 code;
+      bool used;
+      S32 selected;
+      const char* rows;
+   } steps[] = {
+      {KEY_UP, true, 3, "a,a1,a2,b"},    // into the expanded sibling's last child
+      {KEY_UP, true, 2, "a,a1,a2,b"},    {KEY_UP, true, 1, "a,a1,a2,b"}, // to the parent
+      {KEY_LEFT, true, 1, "a,b"},        // collapses
+      {KEY_RIGHT, true, 1, "a,a1,a2,b"}, // expands
+      {KEY_RIGHT, true, 2, "a,a1,a2,b"}, // to the first child
+      {KEY_DOWN, true, 3, "a,a1,a2,b"},  {KEY_DOWN, true, 4, "a,a1,a2,b"},
+      {KEY_DOWN, false, 4, "a,a1,a2,b"}, // nothing below
+      {KEY_RIGHT, false, 4, "a,a1,a2,b"}, // a leaf
+   };
+   for (const auto& s : steps)
+   {
+      EXPECT_EQ(s.used, mTree->onKeyDown(GuiEventInfo{0, 0, U8(s.code), {0, 0}, 0})) << s.code;
+      EXPECT_EQ(std::set<S32>{s.selected}, selectedIds()) << s.code;
+      EXPECT_EQ(s.rows, rows()) << s.code;
+   }
+   // A key without modifiers reaches the script; Delete removes the
+   // selection but keeps roots.
+   eval("function Outline::onKeyDown(%this, %mod, %key) { treeLog(\"key\" @ %key); }");
+   takeTreeLog();
+   key(KEY_A);
+   EXPECT_EQ("key" + std::to_string(KEY_A) + ";", takeTreeLog());
+   eval("Outline.selectItem(2);");
+   key(KEY_DELETE);
+   EXPECT_EQ("a,a2,b", rows());
+   EXPECT_EQ(0u, mTree->getSelectedItems().size());
+}
+
+// A removed item leaves both selection lists; its recycled record is not
+// selected when it comes back as a new item.
+TEST_F(TreeTest, RemovingASelectedItemLeavesNoSelection)
+{
+   eval("Outline.insertItem(0, \"a\"); Outline.insertItem(1, \"a1\"); Outline.insertItem(1, \"a2\");"
+        "Outline.expandItem(1); Outline.buildVisibleTree(false);"
+        "Outline.selectItem(2); Outline.addSelection(3);");
+   EXPECT_EQ(2u, mTree->getSelectedItems().size());
+   eval("Outline.removeItem(2);");
+   EXPECT_EQ(std::set<S32>{3}, selectedIds());
+   EXPECT_EQ("3 ", eval("return Outline.getSelectedItemList();"));
+   eval("Outline.removeItem(1);"); // the parent takes its selected child along
+   EXPECT_EQ("0", eval("return Outline.getSelectedItemsCount();"));
+   EXPECT_EQ("", eval("return Outline.getSelectedItemList();"));
+   EXPECT_EQ("1", eval("return Outline.insertItem(0, \"x\");"));
+   EXPECT_EQ("3", eval("return Outline.insertItem(0, \"y\");"));
+   EXPECT_TRUE(selectedIds().empty());
+   imagesOf("Outline"); // drawing touches every row
+   eval("Outline.deleteSelection();");
+   EXPECT_EQ("x,y", rows());
+}
+
+TEST_F(TreeTest, RowsDrawTheirTreeLinesAndTheSelectedTextBackground)
+{
+   eval("Outline.insertItem(0, \"a\"); Outline.insertItem(1, \"a1\"); Outline.insertItem(0, \"b\");"
+        "Outline.insertItem(3, \"b1\"); Outline.expandItem(1); Outline.buildVisibleTree(false);");
+   // a: expanded parent with a next sibling (3 + 1); a1: the continuation
+   // of a's level, then a last leaf; b: collapsed parent after a sibling
+   // (7 + 2).
+   const std::vector<std::string> expected = {"4@0,0", "11@0,20", "1@16,20", "9@0,40"};
+   EXPECT_EQ(expected, treeLines());
+   eval("Outline.selectItem(2);");
+   imagesOf("Outline");
+   // The text rectangle after the line image and the text offset: 2
+   // characters of 5 pixels plus 2 on each side.
+   const std::vector<std::string> shapes = drawnShapes(*mDevice);
+   EXPECT_NE(shapes.end(), std::find(shapes.begin(), shapes.end(), "fill 34,20-47,39 5,5,5"));
+}
+
+// Icon indices 1 to 31 name icons of the table; others draw none.
+TEST_F(TreeTest, OnlyIconIndicesOfTheTableDrawIcons)
+{
+   const struct
+   {
+      S32 image;
+      const char* icon;
+   } cases[] = {{1, "cursor"}, {2, "btn_n"}, {0, nullptr}, {31, nullptr},
+                {32, nullptr}, {127, nullptr}, {-5, nullptr}, {300, nullptr}};
+   for (const auto& c : cases)
+   {
+      eval("Outline.clear(); Outline.buildIconTable(\"art/tall:art/cursor:art/btn_n\\tart/tall\");"
+           "Outline.insertItem(0, \"a\", \"\", \"\", " + std::to_string(c.image) + ");");
+      std::vector<std::string> icons;
+      for (const std::string& image : imagesOf("Outline"))
+         if (image.find("art/") != std::string::npos &&
+             image.find("treeArray") == std::string::npos)
+            icons.push_back(image.substr(0, image.find(' ')));
+      ASSERT_EQ(c.icon ? 1u : 0u, icons.size()) << c.image;
+      if (c.icon)
+         EXPECT_NE(std::string::npos, icons[0].find(c.icon)) << c.image;
+   }
+}
+
+TEST_F(TreeTest, ACallbackMayDeleteTheTree)
+{
+   const struct
+   {
+      const char* callback;
+      const char* action;
+   } cases[] = {
+      {"onSelect", "Outline.selectItem(1);"},
+      {"onInspect", "Outline.selectItem(1);"},
+      {"onAddSelection", "Outline.addSelection(1);"},
+      {"onUnSelect", "Outline.selectItem(1); Outline.clearSelection();"},
+      {"onClearSelection", "Outline.addSelection(1); Outline.clearSelection();"},
+      {"onDeleteSelection", "Outline.addSelection(2); Outline.deleteSelection();"},
+      {"onUnSelect", "Outline.addSelection(2); Outline.deleteSelection();"},
+      {"onAddSelection", "click"},
+      {"onKeyDown", "key"},
+   };
+   for (const auto& c : cases)
+   {
+      makeTree();
+      eval("Outline.insertItem(0, \"a\"); Outline.insertItem(0, \"b\"); Outline.insertItem(2, \"b1\");"
+           "Outline.makeFirstResponder(true);"
+           "function Outline::" + std::string(c.callback) + "(%this) { %this.delete(); }");
+      if (std::string(c.action) == "click")
+         clickTreeRow(1, 0);
+      else if (std::string(c.action) == "key")
+         key(KEY_A);
+      else
+         eval(c.action);
+      EXPECT_EQ(nullptr, find("Outline")) << c.callback << " " << c.action;
+      eval("function Outline::" + std::string(c.callback) + "(%this) {}");
+   }
+}
