@@ -127,13 +127,13 @@ TEST_F(InspectorTreeTest, TheTreeMirrorsNestedGroupsFilledWhenExpanded)
    EXPECT_EQ(std::to_string(top) + ": SimGroup - TopGroup", mTree->getItem(1)->displayText());
    // A nameless object shows its internal name.
    const std::string inner =
-      eval("$inner = new ScriptObject() { internalName = \"inner\"; }; GroupB.add($inner);"
+      eval("$inner = new ScriptObject() { internalName = \"treeinner\"; }; GroupB.add($inner);"
            "return $inner;");
    expandAll();
    const GuiTreeViewCtrl::Item* item =
       mTree->getItem(strToInt(eval("return Inspector.findItemByObjectId($inner);").c_str()));
    ASSERT_NE(nullptr, item);
-   EXPECT_EQ(inner + ": ScriptObject [inner]", item->displayText());
+   EXPECT_EQ(inner + ": ScriptObject [treeinner]", item->displayText());
    // An object deleted elsewhere loses its item at the next rebuild; a new
    // member gains one.
    const S32 count = mTree->getItemCount();

@@ -3,8 +3,11 @@
 // and callbacks that delete the tree.
 #include "guiTreeTestSupport.h"
 
+#include "core/resManager.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace
@@ -411,4 +414,28 @@ TEST_F(TreeTest, ACallbackMayDeleteTheTree)
       EXPECT_EQ(nullptr, find("Outline")) << c.callback << " " << c.action;
       eval("function Outline::" + std::string(c.callback) + "(%this) {}");
    }
+}
+
+// The art the tree ships with: the generator's tree-line array splits into
+// the thirteen pieces the tree draws, its rows take the pieces' height, and
+// every path of the default icon table names a drawn icon.
+TEST_F(TreeTest, TheGeneratedArtGivesTheTreeItsLinesAndEveryDefaultIcon)
+{
+   const std::string command =
+      "python3 '" + std::string(THAUM_TOOLS) + "/makeGuiTreeArt.py' '" + mRoot.path() + "'";
+   ASSERT_EQ(0, std::system(command.c_str()));
+   const char* mods[] = {"art", "common", "vexa"};
+   ResManager::get()->setModPaths(3, mods);
+   eval("new GuiControlProfile(ArtTreeProfile : TreeProfile) {"
+        "  bitmap = \"vexa/client/gui/images/treeView\"; autoSizeHeight = true; };");
+   makeTree("profile = ArtTreeProfile;");
+   auto* profile = find<GuiControlProfile>("ArtTreeProfile");
+   ASSERT_EQ(profile, mTree->getControlProfile());
+   ASSERT_EQ(13, profile->splitBitmapArray());
+   for (const RectI& piece : profile->mBitmapArrayRects)
+      EXPECT_EQ(Point2I(16, 20), piece.extent);
+   EXPECT_EQ(20, mTree->getItemHeight()); // above the font's 10
+   for (S32 icon = 1; icon < 30; ++icon)
+      EXPECT_NE(nullptr, mTree->getIcon(icon)) << icon;
+   EXPECT_EQ(nullptr, mTree->getIcon(30));
 }
