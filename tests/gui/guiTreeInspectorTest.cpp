@@ -274,3 +274,22 @@ TEST_F(InspectorTreeTest, CallbacksMayDeleteTheInspectedObjectsOrTheTree)
    EXPECT_EQ(nullptr, find("Inspector"));
    EXPECT_EQ("0", eval("return isObject(A1);"));
 }
+
+// Moving a control into another wakes it, and its script may delete the
+// tree in the middle of the drop.
+TEST_F(InspectorTreeTest, AScriptRunByADropMayDeleteTheTree)
+{
+   eval("Page.add(new GuiControl(Holders) { position = \"500 500\";"
+        "  new GuiControl(HolderA) { new GuiControl(Kid); }; new GuiControl(HolderB); });"
+        "function Kid::onWake(%this) { if ($killTree) Inspector.delete(); }"
+        "Inspector.open(Holders);");
+   expandAll();
+   expandAll();
+   EXPECT_EQ("Holders(HolderA(Kid),HolderB)", outline(mTree->getItem(mTree->getFirstRootId())));
+   clickOn("Kid");
+   eval("$killTree = true;");
+   drag("Kid", "HolderB", 10);
+   eval("$killTree = false;");
+   EXPECT_EQ(nullptr, find("Inspector"));
+   EXPECT_EQ("HolderB", eval("return Kid.getGroup().getName();"));
+}

@@ -439,3 +439,69 @@ TEST_F(TreeTest, TheGeneratedArtGivesTheTreeItsLinesAndEveryDefaultIcon)
       EXPECT_NE(nullptr, mTree->getIcon(icon)) << icon;
    EXPECT_EQ(nullptr, mTree->getIcon(30));
 }
+
+// Only a tree with a live selected item rebuilds its rows by itself, every
+// 31st frame.
+TEST_F(TreeTest, ASelectedTreeRebuildsItsRowsEveryThirtyFirstFrame)
+{
+   eval("Outline.insertItem(0, \"a\"); Outline.insertItem(1, \"a1\"); Outline.expandItem(1);");
+   for (int frame = 0; frame < 40; ++frame)
+      mCanvas->drawFrame(true);
+   EXPECT_EQ("a", rows()); // nothing selected
+   eval("Outline.selectItem(1); Outline.expandItem(1, false); Outline.buildVisibleTree(false);"
+        "Outline.expandItem(1);");
+   for (int frame = 1; frame <= 30; ++frame)
+   {
+      mCanvas->drawFrame(true);
+      ASSERT_EQ("a", rows()) << frame;
+   }
+   mCanvas->drawFrame(true);
+   EXPECT_EQ("a,a1", rows());
+}
+
+// The tree is destroyed on sleep and again on waking, before the "onWake"
+// script, which may fill it; "onDefineIcons" answering true keeps the icons.
+TEST_F(TreeTest, SleepingDestroysTheItemsAndWakingLetsTheScriptFillThem)
+{
+   eval("function Outline::onWake(%this) { %this.insertItem(0, \"woke\"); }"
+        "function Outline::onDefineIcons(%this) { return $keepIcons; }"
+        "new GuiControl(Elsewhere);");
+   const struct
+   {
+      const char* fields;
+      bool keepIcons;
+      const char* rowsAfterWaking;
+   } cases[] = {
+      {"", false, "woke"},
+      {"", true, "woke"},
+      {"destroyTreeOnSleep = false;", false, "woke,b,woke"},
+   };
+   for (const auto& c : cases)
+   {
+      eval(std::string("$keepIcons = ") + (c.keepIcons ? "true;" : "false;"));
+      makeTree(c.fields);
+      EXPECT_EQ("woke", rows()) << c.fields;
+      eval("Outline.insertItem(0, \"b\"); Outline.buildIconTable(\"art/tall:art/cursor\");");
+      eval("Canvas.setContent(Elsewhere);");
+      EXPECT_EQ(std::string(c.fields).empty() ? 0 : 2, mTree->getItemCount()) << c.fields;
+      eval("Canvas.setContent(Page);");
+      EXPECT_EQ(c.rowsAfterWaking, rows()) << c.fields;
+      EXPECT_EQ(c.keepIcons || !std::string(c.fields).empty(), mTree->getIcon(1) != nullptr)
+         << c.fields;
+   }
+   eval("function Outline::onWake(%this) {} function Outline::onDefineIcons(%this) {}"
+        "Elsewhere.delete();");
+}
+
+TEST_F(TreeTest, ARightPressReportsTheItemAndThePoint)
+{
+   eval("function Outline::onRightMouseDown(%this, %id, %point, %object) {"
+        "  treeLog(\"right\" @ %id @ \"/\" @ %point @ \"/\" @ %object); }"
+        "Outline.insertItem(0, \"a\"); Outline.insertItem(0, \"b\");");
+   moveTo(20, 30);
+   mouseButton(KEY_BUTTON0 + 1, true);
+   EXPECT_EQ("right2/20 30/;", takeTreeLog());
+   moveTo(20, 70); // below the rows
+   mouseButton(KEY_BUTTON0 + 1, true);
+   EXPECT_EQ("", takeTreeLog());
+}

@@ -246,10 +246,30 @@ protected:
    // Raises a callback with one number; false when it deleted this control.
    bool raiseWithId(const char* callback, S32 id);
    void expandForMove(Item* parent);
-   static void moveChildObjects(Item* first, Item* stop, SimSet* oldSet, SimSet* newSet);
-   static void removeKeepingOrder(SimSet* set, SimObject* object);
+   // Moving objects between sets is planned as steps while the items are
+   // relinked and run once the items are settled: adding an object to a
+   // group may run its scripts, which may delete the objects, the sets or
+   // this control. Steps hold the objects by safe pointers.
+   struct SetStep
+   {
+      enum Kind
+      {
+         Remove, // object out of set
+         Add,    // object into set, at the end
+         Before, // object moved in front of other in set
+         After,  // object moved right after other in set
+      } kind;
+      SimObjectPtr<SimSet> set;
+      SimObjectPtr<SimObject> object;
+      SimObjectPtr<SimObject> other;
+   };
+   typedef std::vector<SetStep> SetSteps;
+   static void runSetSteps(const SetSteps& steps);
+   static void moveChildObjects(Item* first, Item* stop, SimSet* oldSet, SimSet* newSet,
+                                SetSteps& steps);
+   static void removeKeepingOrder(SimSet* set, SimObject* object, SetSteps& steps);
    // Places an item's object in the set where its siblings say it goes.
-   static void placeAmongSiblings(Item* item, SimSet* set);
+   static void placeAmongSiblings(Item* item, SimSet* set, SetSteps& steps);
 
    // --- input (guiTreeViewInput.cpp) -----------------------------------------------------------
    void clearHoverBits(S32 row);
@@ -258,8 +278,10 @@ protected:
    bool moveSelectionTo(Item* from, Item* to);
    bool keyMoveSelection(Item* item, U8 keyCode);
    bool keyRearrange(Item* item, U8 keyCode);
-   // Moves one selected item to the drop target; false when the drop ends.
-   bool dropItem(Item* item, Item*& target);
+   // Moves one selected item to the drop target; false when the drop ends
+   // (or the sets' scripts deleted this control). targetId: the target's,
+   // or that of the parent that took its place.
+   bool dropItem(Item* item, Item* target, S32& targetId);
 
    Vector<Item*> mItemTable;
    Vector<Item*> mVisibleRows;

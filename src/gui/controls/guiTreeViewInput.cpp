@@ -231,17 +231,20 @@ void GuiTreeViewCtrl::onMouseUp(const GuiEventInfo& event)
    Vector<S32> ids;
    for (Item* s : mSelectedItems)
       ids.push_back(s->id);
+   SimObjectPtr<GuiTreeViewCtrl> self = this;
+   S32 targetId = target->id;
    for (S32 id : ids)
    {
       Item* s = getItem(id);
       if (!s || s == target || target->hasAncestor(s))
          continue;
-      if (!dropItem(s, target))
+      const bool dropped = dropItem(s, target, targetId);
+      if (!self)
+         return;
+      if (!dropped || !(target = getItem(targetId)))
          break;
    }
    mDragMidPoint = NomDragMidPoint;
-   SimObjectPtr<GuiTreeViewCtrl> self = this;
-   const S32 targetId = target->id;
    buildVisibleTree(false);
    if (self && (target = getItem(targetId)))
       scrollVisible(target);
@@ -250,7 +253,7 @@ void GuiTreeViewCtrl::onMouseUp(const GuiEventInfo& event)
 // Where a dropped item goes: onto the target (its first child), above it or
 // below it. Inspector items never become roots: the tree's roots are the
 // inspected sets.
-bool GuiTreeViewCtrl::dropItem(Item* s, Item*& target)
+bool GuiTreeViewCtrl::dropItem(Item* s, Item* target, S32& targetId)
 {
    Item* newParent;
    if (mDragMidPoint == NomDragMidPoint)
@@ -305,18 +308,22 @@ bool GuiTreeViewCtrl::dropItem(Item* s, Item*& target)
       setItemExpanded(s->parent->id, true);
    const bool moved = s->parent != oldParent;
    SimObject* object = s->inspected();
+   SetSteps steps;
    if (object && oldSet && moved)
-      removeKeepingOrder(oldSet, object);
+      removeKeepingOrder(oldSet, object, steps);
    SimSet* newSet = parentSetOf(s->parent);
    if (object && newSet)
    {
       if (moved)
-         newSet->addObject(object);
-      placeAmongSiblings(s, newSet);
+         steps.push_back({SetStep::Add, newSet, object, nullptr});
+      placeAmongSiblings(s, newSet, steps);
    }
    else if (!object && newSet && s->firstChild)
-      moveChildObjects(s->firstChild, s, oldSet, newSet);
-   return true;
+      moveChildObjects(s->firstChild, s, oldSet, newSet, steps);
+   targetId = target->id;
+   SimObjectPtr<GuiTreeViewCtrl> self = this;
+   runSetSteps(steps);
+   return self;
 }
 
 // --- keys ----------------------------------------------------------------------------------------
@@ -454,21 +461,24 @@ bool GuiTreeViewCtrl::keyRearrange(Item* item, U8 keyCode)
       SimSet* oldSet = parentSetOf(oldParent);
       unlinkItem(item);
       insertAfter(oldParent, item);
+      SetSteps steps;
       if (object && oldSet)
-         removeKeepingOrder(oldSet, object);
+         removeKeepingOrder(oldSet, object, steps);
       SimSet* newSet = parentSetOf(item->parent);
       if (object && newSet)
       {
-         newSet->addObject(object);
+         steps.push_back({SetStep::Add, newSet, object, nullptr});
          Item* later = item->nextSibling;
          while (later && !later->isInspector())
             later = later->nextSibling;
          if (later && later->inspected())
-            newSet->reorderChild(object, later->inspected());
+            steps.push_back({SetStep::Before, newSet, object, later->inspected()});
       }
       else if (!object && oldSet && newSet && item->firstChild)
-         moveChildObjects(item->firstChild, item, oldSet, newSet);
-      buildVisibleTree(false);
+         moveChildObjects(item->firstChild, item, oldSet, newSet, steps);
+      runSetSteps(steps);
+      if (self)
+         buildVisibleTree(false);
       break;
    }
    case KEY_RIGHT:
@@ -479,8 +489,9 @@ bool GuiTreeViewCtrl::keyRearrange(Item* item, U8 keyCode)
       SimObject* object = item->inspected();
       SimSet* oldSet = parentSetOf(item->parent);
       unlinkItem(item);
+      SetSteps steps;
       if (object && oldSet)
-         removeKeepingOrder(oldSet, object);
+         removeKeepingOrder(oldSet, object, steps);
       expandForMove(p);
       appendChild(p, item);
       if (!(p->state & Expanded))
@@ -488,11 +499,13 @@ bool GuiTreeViewCtrl::keyRearrange(Item* item, U8 keyCode)
       if (SimSet* newSet = parentSetOf(p))
       {
          if (object)
-            newSet->addObject(object);
+            steps.push_back({SetStep::Add, newSet, object, nullptr});
          else if (oldSet && item->firstChild)
-            moveChildObjects(item->firstChild, item, oldSet, newSet);
+            moveChildObjects(item->firstChild, item, oldSet, newSet, steps);
       }
-      buildVisibleTree(false);
+      runSetSteps(steps);
+      if (self)
+         buildVisibleTree(false);
       break;
    }
    default: return false;

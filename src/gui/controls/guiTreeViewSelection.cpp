@@ -389,13 +389,43 @@ SimSet* GuiTreeViewCtrl::parentSetOf(Item* item)
    return nullptr;
 }
 
-void GuiTreeViewCtrl::removeKeepingOrder(SimSet* set, SimObject* object)
+void GuiTreeViewCtrl::runSetSteps(const SetSteps& steps)
 {
-   set->removeObject(object);
+   for (const SetStep& step : steps)
+   {
+      SimSet* set = step.set;
+      SimObject* object = step.object;
+      if (!set || !object)
+         continue;
+      switch (step.kind)
+      {
+      case SetStep::Remove: set->removeObject(object); break;
+      case SetStep::Add: set->addObject(object); break;
+      case SetStep::Before:
+         if (step.other)
+            set->reorderChild(object, step.other);
+         break;
+      case SetStep::After:
+         if (SimObject* previous = step.other; previous && set->isMember(previous))
+         {
+            U32 index = 0;
+            while (set->at(index) != previous)
+               ++index;
+            set->reorderChild(object, index + 1 < set->size() ? set->at(index + 1) : nullptr);
+         }
+         break;
+      }
+   }
+}
+
+// Keeps the order of the set's other members.
+void GuiTreeViewCtrl::removeKeepingOrder(SimSet* set, SimObject* object, SetSteps& steps)
+{
+   steps.push_back({SetStep::Remove, set, object, nullptr});
 }
 
 // Next to the next sibling's object, else after the previous sibling's.
-void GuiTreeViewCtrl::placeAmongSiblings(Item* item, SimSet* set)
+void GuiTreeViewCtrl::placeAmongSiblings(Item* item, SimSet* set, SetSteps& steps)
 {
    SimObject* object = item->inspected();
    if (!object)
@@ -403,21 +433,15 @@ void GuiTreeViewCtrl::placeAmongSiblings(Item* item, SimSet* set)
    if (item->nextSibling)
    {
       if (SimObject* next = item->nextSibling->inspected())
-         set->reorderChild(object, next);
+         steps.push_back({SetStep::Before, set, object, next});
       return;
    }
-   SimObject* previous = item->previousSibling ? item->previousSibling->inspected() : nullptr;
-   if (!previous || !set->isMember(previous))
-      return;
-   S32 index = -1;
-   for (U32 i = 0; i < set->size(); ++i)
-      if (set->at(i) == previous)
-         index = S32(i);
-   SimObject* after = U32(index + 1) < set->size() ? set->at(U32(index + 1)) : nullptr;
-   set->reorderChild(object, after);
+   if (SimObject* previous = item->previousSibling ? item->previousSibling->inspected() : nullptr)
+      steps.push_back({SetStep::After, set, object, previous});
 }
 
-void GuiTreeViewCtrl::moveChildObjects(Item* first, Item* stop, SimSet* oldSet, SimSet* newSet)
+void GuiTreeViewCtrl::moveChildObjects(Item* first, Item* stop, SimSet* oldSet, SimSet* newSet,
+                                       SetSteps& steps)
 {
    if (!oldSet)
       return;
@@ -430,9 +454,8 @@ void GuiTreeViewCtrl::moveChildObjects(Item* first, Item* stop, SimSet* oldSet, 
       }
       if (SimObject* object = item->object)
       {
-         removeKeepingOrder(oldSet, object);
-         if (newSet)
-            newSet->addObject(object);
+         removeKeepingOrder(oldSet, object, steps);
+         steps.push_back({SetStep::Add, newSet, object, nullptr});
       }
       if (item->nextSibling)
          item = item->nextSibling;
@@ -444,11 +467,17 @@ void GuiTreeViewCtrl::moveChildObjects(Item* first, Item* stop, SimSet* oldSet, 
 }
 
 // A set's item gets an item for each of its members before another item
-// moves in among them, so that the tree keeps the set's order.
+// moves in among them, so that the tree keeps the set's order. No rows are
+// built meanwhile: the moving item hangs between its places, and its object
+// is still a member of its old set.
 void GuiTreeViewCtrl::expandForMove(Item* parent)
 {
-   if (parent && parent->isInspector() && parent->object && (parent->state & VirtualParent))
-      fillVirtualItem(parent, true);
+   if (!parent || !parent->isInspector() || !parent->object || !(parent->state & VirtualParent))
+      return;
+   const U32 building = mTreeFlags & BuildingRows;
+   mTreeFlags |= BuildingRows;
+   fillVirtualItem(parent, true);
+   mTreeFlags = (mTreeFlags & ~U32(BuildingRows)) | building;
 }
 
 // --- moving --------------------------------------------------------------------------------------
