@@ -20,21 +20,21 @@ protected:
       ConsoleCapture quiet;
       eval("function inspectorLog(%what) { $Log = $Log @ %what @ \";\"; }"
            "function Inspector::onInstantGroupSelected(%this, %id) { inspectorLog(\"instant\" @ %id.getName()); }"
-           "new SimGroup(TopGroup) {"
-           "  new SimGroup(GroupA) { new ScriptObject(A1) { class = \"Doomed\"; }; new ScriptObject(A2); };"
-           "  new SimGroup(GroupB) { new ScriptObject(B1); };"
-           "  new ScriptObject(C1);"
+           "new SimGroup(InTop) {"
+           "  new SimGroup(InGroupA) { new ScriptObject(InA1) { class = \"TreeDoomed\"; }; new ScriptObject(InA2); };"
+           "  new SimGroup(InGroupB) { new ScriptObject(InB1); };"
+           "  new ScriptObject(InC1);"
            "};"
            "Page.add(new GuiTreeViewCtrl(Inspector) { profile = TreeProfile; extent = \"300 20\"; });"
-           "Inspector.open(TopGroup);"
+           "Inspector.open(InTop);"
            "$Log = \"\";");
       mTree = find<GuiTreeViewCtrl>("Inspector");
    }
    void TearDown() override
    {
-      eval("function Doomed::onRemove(%this) {}"
+      eval("function TreeDoomed::onRemove(%this) {}"
            "function Inspector::onInspect(%this, %id) {}"
-           "if (isObject(TopGroup)) TopGroup.delete();");
+           "if (isObject(InTop)) InTop.delete();");
       GuiDataTest::TearDown();
    }
 
@@ -71,7 +71,7 @@ protected:
    {
       mTree->buildVisibleTree(true);
       const std::string tree = outline(mTree->getItem(mTree->getFirstRootId()));
-      const std::string sets = setOutline(find<SimObject>("TopGroup"));
+      const std::string sets = setOutline(find<SimObject>("InTop"));
       EXPECT_EQ(sets, tree);
       mTree->buildVisibleTree(false);
       return tree;
@@ -119,15 +119,15 @@ TEST_F(InspectorTreeTest, TheTreeMirrorsNestedGroupsFilledWhenExpanded)
    EXPECT_EQ("1", eval("return Inspector.expandItem(1);"));
    eval("Inspector.buildVisibleTree(false);");
    EXPECT_EQ(4, mTree->getItemCount());
-   EXPECT_EQ("TopGroup(GroupA(A1,A2),GroupB(B1),C1)", mirrored());
-   const S32 top = S32(find<SimObject>("TopGroup")->getId());
+   EXPECT_EQ("InTop(InGroupA(InA1,InA2),InGroupB(InB1),InC1)", mirrored());
+   const S32 top = S32(find<SimObject>("InTop")->getId());
    EXPECT_EQ(std::to_string(top), eval("return Inspector.getItemValue(1);"));
    EXPECT_EQ("1", eval("return Inspector.findItemByObjectId(" + std::to_string(top) + ");"));
    EXPECT_EQ("-1", eval("return Inspector.findItemByObjectId(0);"));
-   EXPECT_EQ(std::to_string(top) + ": SimGroup - TopGroup", mTree->getItem(1)->displayText());
+   EXPECT_EQ(std::to_string(top) + ": SimGroup - InTop", mTree->getItem(1)->displayText());
    // A nameless object shows its internal name.
    const std::string inner =
-      eval("$inner = new ScriptObject() { internalName = \"treeinner\"; }; GroupB.add($inner);"
+      eval("$inner = new ScriptObject() { internalName = \"treeinner\"; }; InGroupB.add($inner);"
            "return $inner;");
    expandAll();
    const GuiTreeViewCtrl::Item* item =
@@ -137,9 +137,9 @@ TEST_F(InspectorTreeTest, TheTreeMirrorsNestedGroupsFilledWhenExpanded)
    // An object deleted elsewhere loses its item at the next rebuild; a new
    // member gains one.
    const S32 count = mTree->getItemCount();
-   eval("B1.delete(); GroupA.add(new ScriptObject(A3));");
+   eval("InB1.delete(); InGroupA.add(new ScriptObject(InA3));");
    expandAll();
-   EXPECT_EQ("TopGroup(GroupA(A1,A2,A3),GroupB(?),C1)", mirrored());
+   EXPECT_EQ("InTop(InGroupA(InA1,InA2,InA3),InGroupB(?),InC1)", mirrored());
    EXPECT_EQ(count, mTree->getItemCount());
 }
 
@@ -155,14 +155,14 @@ TEST_F(InspectorTreeTest, DropsAndKeyMovesKeepEveryGroupsOrderTheTreesOrder)
       S32 dy;
       const char* outline;
    } steps[] = {
-      {"onto a group", "C1", "GroupA", 10, "TopGroup(GroupA(C1,A1,A2),GroupB(B1))"},
-      {"below a last leaf", "A2", "B1", 18, "TopGroup(GroupA(C1,A1),GroupB(B1),A2)"},
-      {"above a first child", "B1", "C1", 2, "TopGroup(GroupA(B1,C1,A1),GroupB,A2)"},
-      {"alt up", "A1", "up", 0, "TopGroup(GroupA(B1,A1,C1),GroupB,A2)"},
-      {"alt right", "A2", "right", 0, "TopGroup(GroupA(B1,A1,C1),GroupB(A2))"},
-      {"alt left", "C1", "left", 0, "TopGroup(GroupA(B1,A1),C1,GroupB(A2))"},
-      {"alt down", "B1", "down", 0, "TopGroup(GroupA(A1,B1),C1,GroupB(A2))"},
-      {"below a middle item", "A2", "A1", 18, "TopGroup(GroupA(A1,A2,B1),C1,GroupB)"},
+      {"onto a group", "InC1", "InGroupA", 10, "InTop(InGroupA(InC1,InA1,InA2),InGroupB(InB1))"},
+      {"below a last leaf", "InA2", "InB1", 18, "InTop(InGroupA(InC1,InA1),InGroupB(InB1),InA2)"},
+      {"above a first child", "InB1", "InC1", 2, "InTop(InGroupA(InB1,InC1,InA1),InGroupB,InA2)"},
+      {"alt up", "InA1", "up", 0, "InTop(InGroupA(InB1,InA1,InC1),InGroupB,InA2)"},
+      {"alt right", "InA2", "right", 0, "InTop(InGroupA(InB1,InA1,InC1),InGroupB(InA2))"},
+      {"alt left", "InC1", "left", 0, "InTop(InGroupA(InB1,InA1),InC1,InGroupB(InA2))"},
+      {"alt down", "InB1", "down", 0, "InTop(InGroupA(InA1,InB1),InC1,InGroupB(InA2))"},
+      {"below a middle item", "InA2", "InA1", 18, "InTop(InGroupA(InA1,InA2,InB1),InC1,InGroupB)"},
    };
    for (const auto& s : steps)
    {
@@ -189,12 +189,12 @@ TEST_F(InspectorTreeTest, DropsAndKeyMovesKeepEveryGroupsOrderTheTreesOrder)
 TEST_F(InspectorTreeTest, AltRightMakesTheItemTheLastChildOfItsPreviousSibling)
 {
    eval("Inspector.expandItem(1); Inspector.buildVisibleTree(false);");
-   // GroupB is collapsed: its members get their items before C1 joins them.
-   clickOn("C1");
+   // InGroupB is collapsed: its members get their items before InC1 joins them.
+   clickOn("InC1");
    EXPECT_TRUE(key(KEY_RIGHT, SI_MAKE, SI_RALT));
-   EXPECT_EQ("TopGroup(GroupA(A1,A2),GroupB(B1,C1))", mirrored());
-   EXPECT_TRUE(find<SimObject>("GroupB")->isExpanded());
-   const auto [row, level] = rowOf("C1");
+   EXPECT_EQ("InTop(InGroupA(InA1,InA2),InGroupB(InB1,InC1))", mirrored());
+   EXPECT_TRUE(find<SimObject>("InGroupB")->isExpanded());
+   const auto [row, level] = rowOf("InC1");
    EXPECT_EQ(2, level);
    EXPECT_EQ(4, row);
 }
@@ -206,18 +206,18 @@ TEST_F(InspectorTreeTest, ADropOntoItsOwnDescendantChangesNothing)
    const std::string before = mirrored();
    for (S32 dy : {10, 2, 18})
    {
-      clickOn("GroupA");
-      drag("GroupA", "A2", dy);
+      clickOn("InGroupA");
+      drag("InGroupA", "InA2", dy);
       EXPECT_EQ(before, mirrored()) << dy;
-      clickOn("A1");
-      drag("A1", "A1", dy); // onto itself
+      clickOn("InA1");
+      drag("InA1", "InA1", dy); // onto itself
       EXPECT_EQ(before, mirrored()) << dy;
    }
    // A tree opened read-only moves nothing.
-   eval("Inspector.open(TopGroup, false);");
+   eval("Inspector.open(InTop, false);");
    expandAll();
-   clickOn("C1");
-   drag("C1", "GroupA", 10);
+   clickOn("InC1");
+   drag("InC1", "InGroupA", 10);
    key(KEY_LEFT, SI_MAKE, SI_LALT);
    EXPECT_EQ(before, mirrored());
 }
@@ -226,16 +226,16 @@ TEST_F(InspectorTreeTest, DeletingTheSelectionKeepsRootsAndDeletesTheOthersObjec
 {
    eval("Inspector.expandItem(1); Inspector.buildVisibleTree(false);");
    expandAll();
-   clickOn("TopGroup");
-   clickOn("A2", SI_LCTRL);
-   clickOn("GroupB", SI_LCTRL);
+   clickOn("InTop");
+   clickOn("InA2", SI_LCTRL);
+   clickOn("InGroupB", SI_LCTRL);
    EXPECT_EQ(3u, mTree->getSelectedItems().size());
    eval("Inspector.deleteSelection();");
-   EXPECT_EQ("0", eval("return isObject(A2);"));
-   EXPECT_EQ("0", eval("return isObject(GroupB);"));
-   EXPECT_EQ("0", eval("return isObject(B1);"));
-   EXPECT_EQ("1", eval("return isObject(TopGroup);"));
-   EXPECT_EQ("TopGroup(GroupA(A1),C1)", mirrored());
+   EXPECT_EQ("0", eval("return isObject(InA2);"));
+   EXPECT_EQ("0", eval("return isObject(InGroupB);"));
+   EXPECT_EQ("0", eval("return isObject(InB1);"));
+   EXPECT_EQ("1", eval("return isObject(InTop);"));
+   EXPECT_EQ("InTop(InGroupA(InA1),InC1)", mirrored());
    EXPECT_EQ(0u, mTree->getSelectedItems().size());
 }
 
@@ -243,53 +243,65 @@ TEST_F(InspectorTreeTest, SelectingReportsObjectsAndAltClickChoosesTheInstantGro
 {
    eval("Inspector.expandItem(1); Inspector.buildVisibleTree(false);");
    expandAll();
-   clickOn("A1");
-   EXPECT_EQ(eval("return A1.getId();"), eval("return Inspector.getSelectedObject();"));
-   clickOn("GroupB", SI_LALT);
-   EXPECT_EQ("instantGroupB;", eval("return $Log;"));
-   EXPECT_EQ(eval("return GroupB.getId();"), eval("return $instantGroup;"));
+   clickOn("InA1");
+   EXPECT_EQ(eval("return InA1.getId();"), eval("return Inspector.getSelectedObject();"));
+   clickOn("InGroupB", SI_LALT);
+   EXPECT_EQ("instantInGroupB;", eval("return $Log;"));
+   EXPECT_EQ(eval("return InGroupB.getId();"), eval("return $instantGroup;"));
    // Locking reaches the selected objects.
    eval("Inspector.lockSelection();");
-   EXPECT_EQ("true", eval("return A1.locked;"));
-   EXPECT_TRUE(find<SimObject>("A1")->isLocked());
+   EXPECT_EQ("true", eval("return InA1.locked;"));
+   EXPECT_TRUE(find<SimObject>("InA1")->isLocked());
 }
 
 TEST_F(InspectorTreeTest, CallbacksMayDeleteTheInspectedObjectsOrTheTree)
 {
    eval("Inspector.expandItem(1); Inspector.buildVisibleTree(false);");
    expandAll();
-   // Selecting A1 deletes its group under the tree's feet.
-   eval("function Inspector::onInspect(%this, %id) { GroupA.delete(); }");
-   clickOn("A1");
-   EXPECT_EQ("0", eval("return isObject(GroupA);"));
-   EXPECT_EQ("TopGroup(GroupB(B1),C1)", mirrored());
+   // Selecting InA1 deletes its group under the tree's feet.
+   eval("function Inspector::onInspect(%this, %id) { InGroupA.delete(); }");
+   clickOn("InA1");
+   EXPECT_EQ("0", eval("return isObject(InGroupA);"));
+   EXPECT_EQ("InTop(InGroupB(InB1),InC1)", mirrored());
    EXPECT_EQ("-1", eval("return Inspector.getSelectedObject();"));
    // Deleting an item's object deletes the tree from the object's script.
    eval("function Inspector::onInspect(%this, %id) {}"
-        "TopGroup.add(new ScriptObject(A1) { class = \"Doomed\"; });"
-        "function Doomed::onRemove(%this) { Inspector.delete(); }");
+        "InTop.add(new ScriptObject(InA1) { class = \"TreeDoomed\"; });"
+        "function TreeDoomed::onRemove(%this) { Inspector.delete(); }");
    expandAll();
-   clickOn("A1");
+   clickOn("InA1");
    eval("Inspector.deleteSelection();");
    EXPECT_EQ(nullptr, find("Inspector"));
-   EXPECT_EQ("0", eval("return isObject(A1);"));
+   EXPECT_EQ("0", eval("return isObject(InA1);"));
 }
 
 // Moving a control into another wakes it, and its script may delete the
 // tree in the middle of the drop.
 TEST_F(InspectorTreeTest, AScriptRunByADropMayDeleteTheTree)
 {
-   eval("Page.add(new GuiControl(Holders) { position = \"500 500\";"
-        "  new GuiControl(HolderA) { new GuiControl(Kid); }; new GuiControl(HolderB); });"
-        "function Kid::onWake(%this) { if ($killTree) Inspector.delete(); }"
-        "Inspector.open(Holders);");
+   eval("Page.add(new GuiControl(MoveHolders) { position = \"500 500\";"
+        "  new GuiControl(MoveHolderA) { new GuiControl(MovedKid); }; new GuiControl(MoveHolderB); });"
+        "function MovedKid::onWake(%this) { if ($killTree) Inspector.delete(); }"
+        "Inspector.open(MoveHolders);");
    expandAll();
    expandAll();
-   EXPECT_EQ("Holders(HolderA(Kid),HolderB)", outline(mTree->getItem(mTree->getFirstRootId())));
-   clickOn("Kid");
+   EXPECT_EQ("MoveHolders(MoveHolderA(MovedKid),MoveHolderB)", outline(mTree->getItem(mTree->getFirstRootId())));
+   clickOn("MovedKid");
    eval("$killTree = true;");
-   drag("Kid", "HolderB", 10);
-   eval("$killTree = false;");
+   drag("MovedKid", "MoveHolderB", 10);
+   eval("$killTree = false; function MovedKid::onWake(%this) {}");
    EXPECT_EQ(nullptr, find("Inspector"));
-   EXPECT_EQ("HolderB", eval("return Kid.getGroup().getName();"));
+   EXPECT_EQ("MoveHolderB", eval("return MovedKid.getGroup().getName();"));
+}
+
+// Plain sets may hold each other: a set is not shown again below itself.
+TEST_F(InspectorTreeTest, SetsHoldingEachOtherAreShownOnce)
+{
+   eval("new SimSet(Ring1); new SimSet(Ring2); Ring1.add(Ring2); Ring2.add(Ring1); Ring2.add(InC1);"
+        "Ring1.add(Ring1); Inspector.open(Ring1);");
+   expandAll();
+   expandAll();
+   mTree->buildVisibleTree(true);
+   EXPECT_EQ("Ring1(Ring2(InC1))", outline(mTree->getItem(mTree->getFirstRootId())));
+   eval("Ring1.delete(); Ring2.delete();");
 }

@@ -367,6 +367,11 @@ bool GuiTreeViewCtrl::fillVirtualItem(Item* item, bool force)
       return true;
    std::unordered_set<SimObject*> shown;
    collectObjects(item, shown);
+   // A set that holds itself or a set above it (plain sets may) is not
+   // shown inside itself again: its rows would never end.
+   for (const Item* p = item; p; p = p->parent)
+      if (SimObject* above = p->inspected())
+         shown.insert(above);
    for (U32 i = 0; i < set->size(); ++i)
       if (SimObject* member = set->at(i); !shown.count(member))
          addInspectorRow(item, member);
