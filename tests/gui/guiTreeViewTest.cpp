@@ -144,18 +144,20 @@ TEST_F(TreeTest, BadIdsAreRefusedWithTheirErrors)
 // Ids are 16-bit: past 32767 live items inserting fails until one goes.
 TEST_F(TreeTest, InsertingFailsPastTheLargestIdUntilAnItemIsRemoved)
 {
-   const S32 root = mTree->insertItem(0, "root", "", "", 0, 0);
-   for (S32 i = 1; i < GuiTreeViewCtrl::MaxItems; ++i)
-      ASSERT_EQ(i + 1, mTree->insertItem(root, "child", "", "", 0, 0));
+   // Each item under the item of half its id: a collapsed binary tree, so
+   // that no insert walks a long list of children.
+   ASSERT_EQ(1, mTree->insertItem(0, "root", "", "", 0, 0));
+   for (S32 id = 2; id <= GuiTreeViewCtrl::MaxItems; ++id)
+      ASSERT_EQ(id, mTree->insertItem(id / 2, "item", "", "", 0, 0));
    EXPECT_EQ(GuiTreeViewCtrl::MaxItems, mTree->getItemCount());
    {
       ConsoleCapture capture;
-      EXPECT_EQ(0, mTree->insertItem(root, "one too many", "", "", 0, 0));
+      EXPECT_EQ(0, mTree->insertItem(1, "one too many", "", "", 0, 0));
       EXPECT_EQ(1u, capture.errors().size());
    }
    EXPECT_EQ(GuiTreeViewCtrl::MaxItems, mTree->getItemCount());
    EXPECT_TRUE(mTree->deleteItem(32767));
-   EXPECT_EQ(32767, mTree->insertItem(root, "again", "", "", 0, 0));
+   EXPECT_EQ(32767, mTree->insertItem(1, "again", "", "", 0, 0));
 }
 
 TEST_F(TreeTest, ExpandingShowsChildrenOnlyAtTheNextRebuild)
@@ -504,4 +506,48 @@ TEST_F(TreeTest, ARightPressReportsTheItemAndThePoint)
    moveTo(20, 70); // below the rows
    mouseButton(KEY_BUTTON0 + 1, true);
    EXPECT_EQ("", takeTreeLog());
+}
+
+// Dragging over the top or bottom fifth of a row shows the drop line above
+// or below it, with a square turned on its corner in its middle (drawn in
+// the last text's colour, here the rows' 1 1 1); the middle of a row and a
+// release show none.
+TEST_F(TreeTest, DraggingShowsWhereTheItemsWouldGo)
+{
+   eval("for ($i = 0; $i < 4; $i++) Outline.insertItem(0, \"r\" @ $i);");
+   clickTreeRow(1, 0);
+   treeButton(true);
+   const struct
+   {
+      S32 y;
+      S32 lineY; // -1: none
+   } steps[] = {
+      {62, 60}, // above row 3
+      {78, 80}, // below row 3
+      {70, -1}, // its middle
+      {42, 40}, // above row 2
+   };
+   for (const auto& s : steps)
+   {
+      moveTo(20, s.y);
+      imagesOf("Outline");
+      std::vector<std::string> lines;
+      for (const std::string& shape : drawnShapes(*mDevice))
+         if (shape.rfind("line ", 0) == 0)
+            lines.push_back(shape);
+      std::vector<std::string> expected;
+      if (s.lineY >= 0)
+      {
+         const std::string y = std::to_string(s.lineY);
+         expected = {"line 0," + y + "-250," + y + " 128,128,128",
+                     "line 125," + std::to_string(s.lineY + 3) + "-125," +
+                        std::to_string(s.lineY - 3) + " 1,1,1"};
+      }
+      EXPECT_EQ(expected, lines) << s.y;
+   }
+   treeButton(false);
+   imagesOf("Outline");
+   for (const std::string& shape : drawnShapes(*mDevice))
+      EXPECT_NE(0u, shape.rfind("line ", 0)) << shape;
+   EXPECT_EQ("r0,r1,r2,r3", rows()); // a script tree is not editable
 }
