@@ -6,6 +6,7 @@
 #include "console/simObjects/simSet.h"
 #include "platform/platformString.h"
 
+#include <random>
 #include <string>
 #include <tuple>
 
@@ -163,6 +164,11 @@ TEST_F(InspectorTreeTest, DropsAndKeyMovesKeepEveryGroupsOrderTheTreesOrder)
       {"alt left", "InC1", "left", 0, "InTop(InGroupA(InB1,InA1),InC1,InGroupB(InA2))"},
       {"alt down", "InB1", "down", 0, "InTop(InGroupA(InA1,InB1),InC1,InGroupB(InA2))"},
       {"below a middle item", "InA2", "InA1", 18, "InTop(InGroupA(InA1,InA2,InB1),InC1,InGroupB)"},
+      // An object never goes below one that is no set: it would leave its
+      // group for none.
+      {"onto a leaf object", "InC1", "InA1", 10, "InTop(InGroupA(InA1,InA2,InB1),InC1,InGroupB)"},
+      {"alt right under a leaf object", "InA2", "right", 0,
+       "InTop(InGroupA(InA1,InA2,InB1),InC1,InGroupB)"},
    };
    for (const auto& s : steps)
    {
@@ -304,4 +310,49 @@ TEST_F(InspectorTreeTest, SetsHoldingEachOtherAreShownOnce)
    mTree->buildVisibleTree(true);
    EXPECT_EQ("Ring1(Ring2(InC1))", outline(mTree->getItem(mTree->getFirstRootId())));
    eval("Ring1.delete(); Ring2.delete();");
+}
+
+// A long seeded run of clicks, drags and key moves over nested groups keeps
+// every group's members in the tree's order.
+TEST_F(InspectorTreeTest, ASeededRunOfMovesKeepsTheGroupsMirrored)
+{
+   eval("InGroupA.add(new SimGroup(InGroupC) { new ScriptObject(InD1); new ScriptObject(InD2); });"
+        "InGroupB.add(new ScriptObject(InB2)); InTop.add(new ScriptObject(InC2));");
+   std::mt19937 random(11);
+   auto pick = [&](S32 below) { return S32(random() % U32(below)); };
+   expandAll();
+   const std::string start = mirrored();
+   for (int step = 0; step < 300; ++step)
+   {
+      const auto& rows = mTree->getVisibleRows();
+      const S32 count = S32(rows.size());
+      const S32 row = pick(count);
+      const S32 op = pick(6);
+      if (op < 2)
+      {
+         clickTreeRow(row, rows[U32(row)]->nestingLevel, U8(pick(3) ? 0 : SI_LCTRL));
+      }
+      else if (op < 4)
+      {
+         const S32 to = pick(count);
+         Platform::advanceTime(1000);
+         moveTo(16 * (rows[U32(row)]->nestingLevel + 1) + 3, row * RowHeight + 10);
+         treeButton(true);
+         moveTo(16 * (rows[U32(to)]->nestingLevel + 1) + 3, to * RowHeight + pick(RowHeight));
+         treeButton(false);
+      }
+      else if (op == 4)
+      {
+         const U16 keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT};
+         key(keys[pick(4)], SI_MAKE, pick(3) ? SI_LALT : 0);
+      }
+      else
+         eval("Inspector.expandItem(" + std::to_string(1 + pick(mTree->getItemCount())) + ", " +
+              (pick(3) ? "true" : "false") + "); Inspector.buildVisibleTree(false);");
+      const std::string tree = mirrored();
+      ASSERT_FALSE(HasFailure()) << "step " << step << " op " << op << ": " << tree;
+      if (step % 25 == 0)
+         expandAll();
+   }
+   EXPECT_NE(start, mirrored());
 }

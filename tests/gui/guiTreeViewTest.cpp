@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <set>
 
 namespace
@@ -550,4 +551,97 @@ TEST_F(TreeTest, DraggingShowsWhereTheItemsWouldGo)
    for (const std::string& shape : drawnShapes(*mDevice))
       EXPECT_NE(0u, shape.rfind("line ", 0)) << shape;
    EXPECT_EQ("r0,r1,r2,r3", rows()); // a script tree is not editable
+}
+
+namespace
+{
+// Walks the items from the first root: every item reachable once, its
+// links both ways, its table slot its own. The number of items reached.
+S32 checkTreeLinks(const GuiTreeViewCtrl& tree, const GuiTreeViewCtrl::Item* first,
+                   const GuiTreeViewCtrl::Item* parent)
+{
+   S32 count = 0;
+   const GuiTreeViewCtrl::Item* previous = nullptr;
+   for (const GuiTreeViewCtrl::Item* item = first; item; item = item->nextSibling)
+   {
+      EXPECT_EQ(item, tree.getItem(item->id));
+      EXPECT_EQ(parent, item->parent);
+      EXPECT_EQ(previous, item->previousSibling);
+      count += 1 + checkTreeLinks(tree, item->firstChild, item);
+      previous = item;
+   }
+   return count;
+}
+} // namespace
+
+// A long seeded run of every kind of operation on a script tree keeps the
+// tree whole: each live item reachable once with consistent links, the
+// selection made of live items only.
+TEST_F(TreeTest, ASeededRunOfOperationsKeepsTheTreeWhole)
+{
+   std::mt19937 random(7);
+   auto pick = [&](S32 below) { return S32(random() % U32(below)); };
+   auto someId = [&] { return pick(mTree->getItemCount() + 3); };
+   ConsoleCapture quiet;
+   mTree->makeFirstResponder(true);
+   for (int step = 0; step < 1500; ++step)
+   {
+      const S32 op = pick(14);
+      switch (op)
+      {
+      case 0:
+      case 1: mTree->insertItem(pick(3) ? someId() : 0, "x", "", "", pick(3), 0); break;
+      case 2: mTree->deleteItem(1 + someId()); break;
+      case 3: mTree->setItemSelected(someId(), pick(2)); break;
+      case 4: mTree->addSelection(someId()); break;
+      case 5: mTree->removeSelection(someId()); break;
+      case 6: mTree->setItemExpanded(someId(), pick(3) != 0); break;
+      case 7: mTree->buildVisibleTree(pick(4) == 0); break;
+      case 8: pick(2) ? mTree->moveItemUp(someId()) : mTree->moveItemDown(someId()); break;
+      case 9:
+         if (pick(4) == 0)
+            mTree->deleteSelection();
+         else
+            mTree->clearSelection();
+         break;
+      case 10:
+      {
+         const U16 keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT};
+         key(keys[pick(4)]);
+         break;
+      }
+      case 11:
+      {
+         const auto& rows = mTree->getVisibleRows();
+         if (!rows.empty())
+         {
+            const S32 row = pick(S32(rows.size()));
+            clickTreeRow(row, rows[U32(row)]->nestingLevel, U8(pick(2) ? 0 : SI_LCTRL));
+         }
+         break;
+      }
+      case 12: mTree->removeAllChildren(someId()); break;
+      default:
+         if (pick(20) == 0)
+            mTree->deleteItem(0);
+         break;
+      }
+      mTree->buildVisibleTree(false);
+      ASSERT_EQ(mTree->getItemCount(),
+                checkTreeLinks(*mTree, mTree->getItem(mTree->getFirstRootId()), nullptr))
+         << "step " << step << " op " << op;
+      for (const GuiTreeViewCtrl::Item* item : mTree->getSelectedItems())
+      {
+         ASSERT_EQ(item, mTree->getItem(item->id)) << "step " << step;
+         ASSERT_NE(0u, item->state & GuiTreeViewCtrl::Selected) << "step " << step;
+      }
+      for (const GuiTreeViewCtrl::Item* item : mTree->getVisibleRows())
+         ASSERT_EQ(item, mTree->getItem(item->id)) << "step " << step;
+      if (step % 100 == 0)
+      {
+         imagesOf("Outline");
+         takeTreeLog();
+      }
+   }
+   EXPECT_GT(mTree->getItemCount(), 0);
 }

@@ -278,6 +278,8 @@ protected:
    bool moveSelectionTo(Item* from, Item* to);
    bool keyMoveSelection(Item* item, U8 keyCode);
    bool keyRearrange(Item* item, U8 keyCode);
+   // Whether an item may move below the parent (null: to the roots).
+   static bool holdsObjectsOf(const Item* parent, const Item* item);
    // Moves one selected item to the drop target; false when the drop ends
    // (or the sets' scripts deleted this control). targetId: the target's,
    // or that of the parent that took its place.

@@ -250,9 +250,20 @@ void GuiTreeViewCtrl::onMouseUp(const GuiEventInfo& event)
       scrollVisible(target);
 }
 
+// An inspector item's object must land in a set: it never becomes a root
+// (the roots are the inspected sets) nor the child of an item whose object
+// is no set, which would take the object out of its set into none.
+bool GuiTreeViewCtrl::holdsObjectsOf(const Item* parent, const Item* item)
+{
+   if (!item->isInspector())
+      return true;
+   if (!parent)
+      return false;
+   return !parent->isInspector() || dynamic_cast<SimSet*>(parent->object.getObject());
+}
+
 // Where a dropped item goes: onto the target (its first child), above it or
-// below it. Inspector items never become roots: the tree's roots are the
-// inspected sets.
+// below it.
 bool GuiTreeViewCtrl::dropItem(Item* s, Item* target, S32& targetId)
 {
    Item* newParent;
@@ -279,7 +290,7 @@ bool GuiTreeViewCtrl::dropItem(Item* s, Item* target, S32& targetId)
       newParent = target->parent->parent;
    else
       newParent = target->parent;
-   if (!newParent && s->isInspector())
+   if (!holdsObjectsOf(newParent, s))
       return false;
 
    Item* oldParent = s->parent;
@@ -484,7 +495,7 @@ bool GuiTreeViewCtrl::keyRearrange(Item* item, U8 keyCode)
    case KEY_RIGHT:
    {
       Item* p = item->previousSibling;
-      if (!p)
+      if (!p || !holdsObjectsOf(p, item))
          return true;
       SimObject* object = item->inspected();
       SimSet* oldSet = parentSetOf(item->parent);

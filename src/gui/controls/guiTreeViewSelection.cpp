@@ -103,6 +103,8 @@ void GuiTreeViewCtrl::eraseSelectedId(S32 id, const Item* item)
 
 // --- selecting -----------------------------------------------------------------------------------
 
+// An item selected again moves to the front: the list holds each selected
+// item once, so that deselecting it once leaves no entry without its bit.
 void GuiTreeViewCtrl::flagSelected(Item* item)
 {
    const S32 id = item->id;
@@ -111,6 +113,8 @@ void GuiTreeViewCtrl::flagSelected(Item* item)
    scrollVisible(item);
    if (!self || !(item = getItem(id)))
       return;
+   eraseFirst(mSelectedItems, item);
+   item->state |= Selected;
    mSelectedItems.push_front(item);
    raiseWithId("onAddSelection", id);
 }
