@@ -645,3 +645,27 @@ TEST_F(TreeTest, ASeededRunOfOperationsKeepsTheTreeWhole)
    }
    EXPECT_GT(mTree->getItemCount(), 0);
 }
+
+// The mouse over a row's text shades it; over a parent's line image it
+// draws the hover piece behind the image; leaving clears both.
+TEST_F(TreeTest, HoveringMarksTheTextOrTheLineImage)
+{
+   eval("Outline.insertItem(0, \"ab\"); Outline.insertItem(1, \"c\");");
+   auto fills = [&] {
+      imagesOf("Outline");
+      std::vector<std::string> found;
+      for (const std::string& shape : drawnShapes(*mDevice))
+         if (shape.rfind("fill ", 0) == 0)
+            found.push_back(shape);
+      return found;
+   };
+   moveTo(20, 10); // the text of row 0
+   EXPECT_EQ(std::vector<std::string>{"fill 18,0-31,19 3,3,3"}, fills());
+   EXPECT_EQ(std::vector<std::string>{"7@0,0"}, treeLines());
+   moveTo(5, 10); // its line image
+   EXPECT_TRUE(fills().empty());
+   EXPECT_EQ((std::vector<std::string>{"12@0,0", "7@0,0"}), treeLines());
+   moveTo(400, 300); // off the tree
+   EXPECT_TRUE(fills().empty());
+   EXPECT_EQ(std::vector<std::string>{"7@0,0"}, treeLines());
+}
