@@ -226,7 +226,11 @@ protected:
    const RectI* bitmapRect(S32 index);
    S32 treeLineImage(const Item* item) const;
    S32 itemTextWidth(Item* item);
+   // Each icon moves x on by its width first and is drawn there.
    void drawIcon(S32 icon, S32& x, S32 y);
+   S32 drawTreeLines(const Item* item, const Point2I& offset);
+   void drawRowIcons(Item* item, S32& x, S32 y);
+   void drawRowText(Item* item, S32 x, S32 y);
 
    // --- linking ------------------------------------------------------------------------------------
    // Takes the item out of its sibling chain (and the root chain).
