@@ -280,6 +280,7 @@ protected:
    // Marks the expander or text under the point; false when no item is hit.
    bool setHoverBits(const Point2I& globalPoint);
    bool moveSelectionTo(Item* from, Item* to);
+   void selectRangeTo(Item* hit);
    bool keyMoveSelection(Item* item, U8 keyCode);
    bool keyRearrange(Item* item, U8 keyCode);
    // Whether an item may move below the parent (null: to the roots).
