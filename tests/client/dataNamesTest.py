@@ -60,7 +60,8 @@ GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSol
               "makeBuildingFieldArt.py", "makeCombatRootArt.py", "makeVictoryBarArt.py",
               "makeTrainingBubbleArt.py", "makeBattleChatArt.py", "makeCombatResArt.py",
               "makeGuiControlArt.py",
-              "makeGuiContainerArt.py")
+              "makeGuiContainerArt.py",
+              "makeGuiTreeArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"
