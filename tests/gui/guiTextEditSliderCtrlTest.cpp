@@ -4,6 +4,7 @@
 // a release outside, and its drawing.
 #include "guiTestSupport.h"
 
+#include "gfx/gfxVertexTypes.h"
 #include "gui/controls/guiTextEditSliderCtrl.h"
 
 namespace
