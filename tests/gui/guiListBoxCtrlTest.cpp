@@ -5,8 +5,6 @@
 
 #include "gui/controls/guiListBoxCtrl.h"
 
-#include <cmath>
-
 namespace
 {
 class ListBoxTest : public GuiDataTest
@@ -43,18 +41,6 @@ protected:
       event.modifier = modifier;
       event.mouseClickCount = clicks;
       mList->onMouseDown(event);
-   }
-   // The top-left corner of the first glyph drawn.
-   Point2I firstGlyph() const
-   {
-      for (const GFXRecord& draw : mDevice->recordsOf(GFXRecord::Draw))
-         if (draw.d == GFXVertexPCT::FormatCode)
-         {
-            const auto* v = reinterpret_cast<const GFXVertexPCT*>(draw.vertices.data());
-            return Point2I(S32(std::lround(v[0].point.x)), S32(std::lround(v[0].point.y)));
-         }
-      ADD_FAILURE() << "no text drawn";
-      return Point2I(-1, -1);
    }
    GuiListBoxCtrl* mList = nullptr;
 };
@@ -125,14 +111,14 @@ TEST_F(ListBoxTest, ASwatchIsDrawnInFrontOfAColouredItemAndIndentsItsText)
    const std::vector<std::string> swatch = {"fill 101,56-105,60 255,0,0", "outline 100,55-106,61 0,0,0",
                                             "fill 106,50-135,67 0,200,0", "image "};
    EXPECT_EQ(swatch, drawnShapes(*mDevice));
-   const Point2I coloured = firstGlyph();
+   const Point2I coloured = firstGlyphAt();
 
    eval("LB.clearItemColor(0);");
    mDevice->clearLog();
    mList->onRender(Point2I(100, 50), RectI(0, 0, 800, 600));
    EXPECT_EQ((std::vector<std::string>{"fill 100,50-129,67 0,200,0", "image "}), drawnShapes(*mDevice));
-   EXPECT_EQ(coloured.x - 6, firstGlyph().x);
-   EXPECT_EQ(coloured.y, firstGlyph().y);
+   EXPECT_EQ(coloured.x - 6, firstGlyphAt().x);
+   EXPECT_EQ(coloured.y, firstGlyphAt().y);
 }
 
 TEST_F(ListBoxTest, ClicksInASingleSelectionListSelectAndDoubleClick)
