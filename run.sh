@@ -47,7 +47,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeHeroPanelArt.py -nt "$art/.drawn" ] || [ tools/makeBuildingFieldArt.py -nt "$art/.drawn" ] ||
    [ tools/makeCombatRootArt.py -nt "$art/.drawn" ] || [ tools/makeVictoryBarArt.py -nt "$art/.drawn" ] ||
    [ tools/makeTrainingBubbleArt.py -nt "$art/.drawn" ] || [ tools/makeBattleChatArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeCombatResArt.py -nt "$art/.drawn" ] ||
+   [ tools/makeCombatResArt.py -nt "$art/.drawn" ] || [ tools/makeGuiTreeArt.py -nt "$art/.drawn" ] ||
    [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   python3 tools/makeAssemblyArt.py "$art"
@@ -60,9 +60,10 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
   python3 tools/makeTrainingBubbleArt.py "$art"
   python3 tools/makeBattleChatArt.py "$art"
   python3 tools/makeCombatResArt.py "$art"
+  python3 tools/makeGuiTreeArt.py "$art"
   touch "$art/.drawn"
 fi
-cp -R "$art"/vexa "$root"/
+cp -R "$art"/vexa "$art"/common "$root"/
 # A picture drawn as a DDS file leaves no PNG of its name from earlier runs
 # in the root: loading would find the PNG first.
 find "$art/vexa" -name '*.dds' -print0 | while IFS= read -r -d '' dds; do

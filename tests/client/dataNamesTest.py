@@ -58,7 +58,8 @@ GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSol
               "makeUnitResources.py", "makeLightingImages.py", "makeAssemblyArt.py",
               "makeCombatHudArt.py", "makePrecautionsArt.py", "makeHeroPanelArt.py",
               "makeBuildingFieldArt.py", "makeCombatRootArt.py", "makeVictoryBarArt.py",
-              "makeTrainingBubbleArt.py", "makeBattleChatArt.py", "makeCombatResArt.py")
+              "makeTrainingBubbleArt.py", "makeBattleChatArt.py", "makeCombatResArt.py",
+              "makeGuiTreeArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"

@@ -145,6 +145,24 @@ new GuiControlProfile(gui_profile_scroll)
    bitmap = "./images/scroll";
 };
 
+// Tree views (the profile a GuiTreeViewCtrl takes by default): the tree
+// lines are the pieces of images/treeView, a bitmap array drawn by
+// tools/makeGuiTreeArt.py; rows are as high as the font or the pieces,
+// whichever is higher. The selected row's text is white on blue.
+new GuiControlProfile(GuiTreeViewProfile)
+{
+   opaque = false;
+   bitmap = "./images/treeView";
+   autoSizeHeight = true;
+   canKeyFocus = true;
+   fontSize = 14;
+   fontColor = "230 220 190 255";
+   fontColorHL = "255 240 200 255";
+   fontColorNA = "64 72 90 255";
+   fontColorSEL = "255 255 255 255";
+   fillColorHL = "40 70 140 255";
+};
+
 // The combat display's small scroll views (the buff display).
 new GuiControlProfile(gui_profile_scroll_slim)
 {
