@@ -1,23 +1,40 @@
-// The directory file list over a tree of files made for each test below
-// the test's working directory.
-#include "guiTestSupport.h"
+// The directory tree and the directory file list over trees of files made
+// for each test below the test's working directory.
+#include "guiTreeTestSupport.h"
 
+#include "core/resManager.h"
 #include "gui/controls/guiDirectoryFileListCtrl.h"
+#include "gui/controls/guiDirectoryTreeCtrl.h"
 #include "platform/platformFile.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 namespace
 {
+// Made before a test changes folders: enter makes the test's folder the
+// working directory the platform reports, and the end goes back to the
+// folder the test started in.
+class FreshWorkingDirectory
+{
+public:
+   void enter(const std::string& path) { Platform::setCurrentDirectory(path.c_str()); }
+   ~FreshWorkingDirectory() { Platform::setCurrentDirectory(mStart.c_str()); }
+
+private:
+   std::filesystem::path mStart = std::filesystem::current_path();
+};
+
 class DirectoryListTest : public GuiDataTest
 {
 protected:
    void SetUp() override
    {
-      mStartDirectory = std::filesystem::current_path();
+      mFresh = std::make_unique<FreshWorkingDirectory>();
       GuiDataTest::SetUp();
-      Platform::setCurrentDirectory(mRoot.path().c_str()); // the working directory is read anew
+      mFresh->enter(mRoot.path());
       installFixedFont(16);
       eval("new GuiControlProfile(GuiDefaultProfile) { fontType = \"Fixed\"; fontSize = 16; modal = true; };"
            "function fileItems() { %t = \"\"; for (%i = 0; %i < Files.getItemCount(); %i++)"
@@ -26,7 +43,7 @@ protected:
    void TearDown() override
    {
       GuiDataTest::TearDown();
-      Platform::setCurrentDirectory(mStartDirectory.c_str());
+      mFresh.reset();
    }
    void makeFile(const std::string& path)
    {
@@ -44,9 +61,126 @@ protected:
    {
       return eval("return fileItems();");
    }
-   std::filesystem::path mStartDirectory;
+   std::unique_ptr<FreshWorkingDirectory> mFresh;
 };
+
+class DirectoryTreeTest : public GuiTreeTest
+{
+protected:
+   void SetUp() override
+   {
+      mFresh = std::make_unique<FreshWorkingDirectory>();
+      GuiTreeTest::SetUp();
+      mFresh->enter(mRoot.path());
+      ASSERT_EQ(0, std::system((std::string("python3 '") + THAUM_FIXTURES + "/gui/makeDirectoryTree.py' art/tree").c_str()));
+      eval("function Dirs::onSelectPath(%this, %path) { $Log = $Log @ %path @ \";\"; }"
+           "Page.add(new GuiDirectoryTreeCtrl(Dirs) { profile = TreeProfile; });");
+      mTree = find<GuiDirectoryTreeCtrl>("Dirs");
+      ASSERT_NE(nullptr, mTree);
+   }
+   void TearDown() override
+   {
+      GuiTreeTest::TearDown();
+      mFresh.reset();
+   }
+   // Every item's value, sorted.
+   std::vector<std::string> values() const
+   {
+      std::vector<std::string> out;
+      collect(mTree->getItem(mTree->getFirstRootId()), out);
+      std::sort(out.begin(), out.end());
+      return out;
+   }
+   static void collect(const GuiTreeViewCtrl::Item* item, std::vector<std::string>& out)
+   {
+      for (; item; item = item->nextSibling)
+      {
+         out.push_back(item->value);
+         collect(item->firstChild, out);
+      }
+   }
+   // Opens every directory as a click on its expander does.
+   void openAll(GuiTreeViewCtrl::Item* item)
+   {
+      for (; item; item = item->nextSibling)
+      {
+         item->setExpanded(true);
+         EXPECT_TRUE(mTree->onVirtualItemExpand(item));
+         openAll(item->firstChild);
+      }
+   }
+   GuiDirectoryTreeCtrl* mTree = nullptr;
+   std::unique_ptr<FreshWorkingDirectory> mFresh;
+};
+
+std::vector<std::string> linesOfCommand(const std::string& command)
+{
+   std::vector<std::string> lines;
+   FILE* pipe = popen(command.c_str(), "r");
+   char line[1024];
+   while (pipe && std::fgets(line, sizeof(line), pipe))
+   {
+      std::string text(line);
+      if (!text.empty() && text.back() == '\n')
+         text.pop_back();
+      lines.push_back(text);
+   }
+   if (pipe)
+      pclose(pipe);
+   std::sort(lines.begin(), lines.end());
+   return lines;
+}
 } // namespace
+
+TEST_F(DirectoryTreeTest, OpeningEveryDirectoryShowsWhatFindLists)
+{
+   // Waking lists the mod path's own subdirectories; the deeper ones wait.
+   EXPECT_EQ((std::vector<std::string>{"art", "art/tree"}), values());
+   GuiTreeViewCtrl::Item* tree = mTree->getItem(mTree->getFirstRootId())->firstChild;
+   ASSERT_NE(nullptr, tree);
+   EXPECT_EQ("tree", tree->text);
+   EXPECT_NE(0u, tree->state & GuiTreeViewCtrl::VirtualParent);
+   // expandItem before the first opening shows it open without children.
+   eval("Dirs.expandItem(" + std::to_string(tree->id) + ");");
+   EXPECT_EQ(nullptr, tree->firstChild);
+
+   EXPECT_TRUE(mTree->onVirtualItemExpand(tree));
+   EXPECT_EQ(0u, tree->state & GuiTreeViewCtrl::VirtualParent);
+   std::string states;
+   for (const GuiTreeViewCtrl::Item* child = tree->firstChild; child; child = child->nextSibling)
+      states += child->text + ((child->state & GuiTreeViewCtrl::VirtualParent) ? "+ " : " ");
+   EXPECT_EQ("one+ seven+ six ", states); // directories with subdirectories show as parents
+
+   openAll(mTree->getItem(mTree->getFirstRootId()));
+   EXPECT_EQ(linesOfCommand("find art -type d"), values());
+}
+
+TEST_F(DirectoryTreeTest, PathsShareTheirItemsAndSelectingOneTellsTheScript)
+{
+   mTree->destroyTree();
+   mTree->addPathToTree("a/b");
+   mTree->addPathToTree("a/c");
+   mTree->addPathToTree("A/c"); // roots compare exactly
+   EXPECT_EQ((std::vector<std::string>{"A", "A/c", "a", "a/b", "a/c"}), values());
+   const GuiTreeViewCtrl::Item* a = mTree->getItem(mTree->getFirstRootId());
+   ASSERT_NE(nullptr, a);
+   EXPECT_EQ("a", a->text);
+   ASSERT_NE(nullptr, a->firstChild);
+   EXPECT_EQ("b", a->firstChild->text);
+   EXPECT_EQ(2, a->firstChild->normalImage);
+   EXPECT_EQ(1, a->firstChild->expandedImage);
+
+   EXPECT_EQ("0", eval("return Dirs.setSelectedPath(\"art/tree/one/two\");"));
+   EXPECT_EQ("art/tree/one/two;", takeTreeLog());
+   EXPECT_EQ("art/tree/one/two", eval("return Dirs.getSelectedPath();"));
+   const S32 id = mTree->getSelectedItems().empty() ? 0 : mTree->getSelectedItems()[0]->id;
+   ASSERT_NE(0, id);
+   EXPECT_EQ("art/tree/one/two", mTree->getItem(id)->value);
+   EXPECT_TRUE(mTree->getItem(id)->parent->isExpanded());
+   ConsoleCapture capture;
+   mTree->addPathToTree(nullptr);
+   EXPECT_EQ(std::vector<std::string>{"GuiDirectoryTreeCtrl::addPathToTree - Invalid Path!"}, capture.errors());
+}
 
 TEST_F(DirectoryListTest, TheListShowsTheFilesOfADirectoryThatMatchTheFilter)
 {
