@@ -48,6 +48,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeCombatRootArt.py -nt "$art/.drawn" ] || [ tools/makeVictoryBarArt.py -nt "$art/.drawn" ] ||
    [ tools/makeTrainingBubbleArt.py -nt "$art/.drawn" ] || [ tools/makeBattleChatArt.py -nt "$art/.drawn" ] ||
    [ tools/makeCombatResArt.py -nt "$art/.drawn" ] || [ tools/makeGuiTreeArt.py -nt "$art/.drawn" ] ||
+   [ tools/makeGuiListArt.py -nt "$art/.drawn" ] ||
    [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   python3 tools/makeAssemblyArt.py "$art"
@@ -61,6 +62,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
   python3 tools/makeBattleChatArt.py "$art"
   python3 tools/makeCombatResArt.py "$art"
   python3 tools/makeGuiTreeArt.py "$art"
+  python3 tools/makeGuiListArt.py "$art"
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$art"/common "$root"/

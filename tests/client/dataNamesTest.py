@@ -59,7 +59,7 @@ GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSol
               "makeCombatHudArt.py", "makePrecautionsArt.py", "makeHeroPanelArt.py",
               "makeBuildingFieldArt.py", "makeCombatRootArt.py", "makeVictoryBarArt.py",
               "makeTrainingBubbleArt.py", "makeBattleChatArt.py", "makeCombatResArt.py",
-              "makeGuiTreeArt.py")
+              "makeGuiTreeArt.py", "makeGuiListArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"
