@@ -174,6 +174,7 @@ const char* const kControlClasses[] = {
     "GuiMemberCtrl",   "GuiExListObject",     "GuiLoadingBar",       "GuiDropshadowText",
     "GuiPurchaseText", "GuiVictoryBarCtrl", "GuiSlider",         "GuiTextEditCtrl",
     "GuiTextListCtrl", "GuiPopUpMenuCtrl",  "GuiMouseEventCtrl", "GuiInputCtrl",
+    "GuiListBoxCtrl", "GuiMessageVectorCtrl", "GuiBubbleTextCtrl",
     // The game's kit.
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
@@ -213,6 +214,8 @@ const struct
    {"GuiMouseEventCtrl", "onMouseDown"}, {"GuiMouseEventCtrl", "onMouseUp"},
    {"GuiMouseEventCtrl", "onMouseDragged"}, {"GuiMouseEventCtrl", "onMouseLeave"},
    {"GuiInputCtrl", "onInputEvent"},
+   {"GuiListBoxCtrl", "onSelect"},     {"GuiListBoxCtrl", "onUnSelect"},
+   {"GuiListBoxCtrl", "onDoubleClick"}, {"GuiMessageVectorCtrl", "urlClickCallback"},
 };
 const char* const kMarkup[] = {"<font:Arial:20>big<br>x",
                                "<bitmap:art/none>a<bitmapk:x>",

@@ -14,6 +14,16 @@ namespace
 const Point2I BubbleExtent(300, 55);
 constexpr const char* TextPosition = "2 2";
 constexpr const char* TextExtent = "296 51";
+
+void deleteOne(SimObject* object)
+{
+   if (!object)
+      return;
+   if (object->isProperlyAdded())
+      object->deleteObject();
+   else
+      delete object;
+}
 } // namespace
 
 void GuiBubbleTextCtrl::onMouseDown(const GuiEventInfo& event)
@@ -44,19 +54,22 @@ void GuiBubbleTextCtrl::openPopup(const Point2I& at)
    mMLText = markup;
    mPopup = frame;
    mDlg = dialog;
-   // A failed registration deletes nothing: delete what is left by hand.
-   if (!markup->registerObject() || !frame->registerObject() || !dialog->registerObject())
+   // Registering runs the "onAdd" scripts, which may delete anything.
+   SimObjectPtr<GuiBubbleTextCtrl> self = this;
+   SimObjectPtr<GuiCanvas> canvasAlive = canvas;
+   const bool added = markup->registerObject() && mPopup && mPopup->registerObject() && mDlg &&
+                      mDlg->registerObject();
+   if (!self)
+      return;
+   if (!added || !mMLText || !mPopup || !mDlg || !canvasAlive)
    {
-      for (SimObject* object : {static_cast<SimObject*>(markup), static_cast<SimObject*>(frame),
-                                static_cast<SimObject*>(dialog)})
-         object->isProperlyAdded() ? object->deleteObject() : delete object;
+      deleteBubble();
       return;
    }
-   frame->addObject(markup);
-   dialog->addObject(frame);
-   frame->resize(at, BubbleExtent);
-   SimObjectPtr<GuiBubbleTextCtrl> self = this;
-   canvas->pushDialog(dialog, 0); // wakes the bubble, which may run scripts
+   mPopup->addObject(mMLText);
+   mDlg->addObject(mPopup);
+   mPopup->resize(at, BubbleExtent);
+   canvas->pushDialog(mDlg, 0); // wakes the bubble, which may run scripts
    if (!self)
       return;
    captureMouse();
@@ -77,11 +90,14 @@ void GuiBubbleTextCtrl::closePopup()
       mDlg->removeObject(mPopup);
    if (mPopup && mMLText)
       mPopup->removeObject(mMLText);
-   // One at a time: a deletion may run scripts that delete the others.
-   if (mMLText)
-      mMLText->deleteObject();
-   if (mPopup)
-      mPopup->deleteObject();
-   if (mDlg)
-      mDlg->deleteObject();
+   deleteBubble();
+}
+
+void GuiBubbleTextCtrl::deleteBubble()
+{
+   // One at a time: a deletion may run scripts that delete the others. An
+   // object that never was registered is deleted directly.
+   deleteOne(mMLText);
+   deleteOne(mPopup);
+   deleteOne(mDlg);
 }

@@ -30,6 +30,8 @@ public:
 private:
    void openPopup(const Point2I& at);
    void closePopup();
+   // Deletes whichever of the three controls still exist.
+   void deleteBubble();
 
    bool mPopupOpen = false;
    SimObjectPtr<GuiControl> mDlg;

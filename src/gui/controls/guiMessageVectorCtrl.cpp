@@ -96,9 +96,15 @@ void GuiMessageVectorCtrl::spectatorCallback(void* key, MessageVector::MessageCo
 
 bool GuiMessageVectorCtrl::onWake()
 {
+   SimObjectPtr<GuiMessageVectorCtrl> self = this;
    if (!Parent::onWake())
       return false;
-   return mProfile && mProfile->mFont.getObject();
+   if (!self)
+      return true;
+   if (mProfile && mProfile->mFont.getObject())
+      return true;
+   Parent::onSleep(); // no font to measure lines with
+   return false;
 }
 
 void GuiMessageVectorCtrl::onSleep()
