@@ -6,6 +6,7 @@
 #include "console/simObjects/simSet.h"
 #include "platform/platformString.h"
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <tuple>
@@ -355,4 +356,33 @@ TEST_F(InspectorTreeTest, ASeededRunOfMovesKeepsTheGroupsMirrored)
          expandAll();
    }
    EXPECT_NE(start, mirrored());
+}
+
+// Locked and hidden objects carry the table's lock and hidden icons.
+TEST_F(InspectorTreeTest, LockedAndHiddenObjectsShowTheirMarks)
+{
+   {
+      ConsoleCapture quiet; // the missing pictures of the other entries
+      eval("Inspector.buildIconTable(\"-:-:-:-:-:-:-:-:-:-:-:art/btn_n:-:-:art/cursor\");"
+           "InA1.locked = true; InA2.hidden = true; InB1.locked = true; InB1.hidden = true;");
+   }
+   expandAll();
+   expandAll();
+   std::vector<std::string> marks;
+   for (const std::string& image : imagesOf("Inspector"))
+   {
+      char file[128];
+      float x, y;
+      if (std::sscanf(image.c_str(), "%127s %f,%f", file, &x, &y) == 3 &&
+          std::string(file).find("art/") == 0 && std::string(file).find("treeArray") == std::string::npos)
+         marks.push_back(std::string(file).substr(4, std::string(file).find('.') - 4) + "@" +
+                         std::to_string(S32(y) / RowHeight));
+   }
+   const std::vector<std::string> expected = {
+      "cursor@" + std::to_string(rowOf("InA1").first),
+      "btn_n@" + std::to_string(rowOf("InA2").first),
+      "cursor@" + std::to_string(rowOf("InB1").first),
+      "btn_n@" + std::to_string(rowOf("InB1").first),
+   };
+   EXPECT_EQ(expected, marks);
 }

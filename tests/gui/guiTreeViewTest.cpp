@@ -572,76 +572,122 @@ S32 checkTreeLinks(const GuiTreeViewCtrl& tree, const GuiTreeViewCtrl::Item* fir
    }
    return count;
 }
-} // namespace
 
 // A long seeded run of every kind of operation on a script tree keeps the
 // tree whole: each live item reachable once with consistent links, the
 // selection made of live items only.
-TEST_F(TreeTest, ASeededRunOfOperationsKeepsTheTreeWhole)
+class TreeRunTest : public TreeTest
 {
-   std::mt19937 random(7);
-   auto pick = [&](S32 below) { return S32(random() % U32(below)); };
-   auto someId = [&] { return pick(mTree->getItemCount() + 3); };
-   ConsoleCapture quiet;
-   mTree->makeFirstResponder(true);
-   for (int step = 0; step < 1500; ++step)
+protected:
+   void runOperations(U32 seed, int steps)
    {
-      const S32 op = pick(14);
-      switch (op)
+      std::mt19937 random(seed);
+      auto pick = [&](S32 below) { return S32(random() % U32(below)); };
+      auto someId = [&] { return pick(mTree->getItemCount() + 3); };
+      ConsoleCapture quiet;
+      mTree->makeFirstResponder(true);
+      for (int step = 0; step < steps; ++step)
       {
-      case 0:
-      case 1: mTree->insertItem(pick(3) ? someId() : 0, "x", "", "", pick(3), 0); break;
-      case 2: mTree->deleteItem(1 + someId()); break;
-      case 3: mTree->setItemSelected(someId(), pick(2)); break;
-      case 4: mTree->addSelection(someId()); break;
-      case 5: mTree->removeSelection(someId()); break;
-      case 6: mTree->setItemExpanded(someId(), pick(3) != 0); break;
-      case 7: mTree->buildVisibleTree(pick(4) == 0); break;
-      case 8: pick(2) ? mTree->moveItemUp(someId()) : mTree->moveItemDown(someId()); break;
-      case 9:
-         if (pick(4) == 0)
-            mTree->deleteSelection();
-         else
-            mTree->clearSelection();
-         break;
-      case 10:
-      {
-         const U16 keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT};
-         key(keys[pick(4)]);
-         break;
-      }
-      case 11:
-      {
-         const auto& rows = mTree->getVisibleRows();
-         if (!rows.empty())
+         const S32 op = pick(14);
+         switch (op)
          {
-            const S32 row = pick(S32(rows.size()));
-            clickTreeRow(row, rows[U32(row)]->nestingLevel, U8(pick(2) ? 0 : SI_LCTRL));
+         case 0:
+         case 1: mTree->insertItem(pick(3) ? someId() : 0, "x", "", "", pick(3), 0); break;
+         case 2: mTree->deleteItem(1 + someId()); break;
+         case 3: mTree->setItemSelected(someId(), pick(2)); break;
+         case 4: mTree->addSelection(someId()); break;
+         case 5: mTree->removeSelection(someId()); break;
+         case 6: mTree->setItemExpanded(someId(), pick(3) != 0); break;
+         case 7: mTree->buildVisibleTree(pick(4) == 0); break;
+         case 8: pick(2) ? mTree->moveItemUp(someId()) : mTree->moveItemDown(someId()); break;
+         case 9:
+            if (pick(4) == 0)
+               mTree->deleteSelection();
+            else
+               mTree->clearSelection();
+            break;
+         case 10:
+         {
+            const U16 keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT};
+            key(keys[pick(4)]);
+            break;
          }
-         break;
-      }
-      case 12: mTree->removeAllChildren(someId()); break;
-      default:
-         if (pick(20) == 0)
-            mTree->deleteItem(0);
-         break;
-      }
-      mTree->buildVisibleTree(false);
-      ASSERT_EQ(mTree->getItemCount(),
-                checkTreeLinks(*mTree, mTree->getItem(mTree->getFirstRootId()), nullptr))
-         << "step " << step << " op " << op;
-      for (const GuiTreeViewCtrl::Item* item : mTree->getSelectedItems())
-      {
-         ASSERT_EQ(item, mTree->getItem(item->id)) << "step " << step;
-         ASSERT_NE(0u, item->state & GuiTreeViewCtrl::Selected) << "step " << step;
-      }
-      for (const GuiTreeViewCtrl::Item* item : mTree->getVisibleRows())
-         ASSERT_EQ(item, mTree->getItem(item->id)) << "step " << step;
-      if (step % 100 == 0)
-      {
-         imagesOf("Outline");
-         takeTreeLog();
+         case 11:
+         {
+            const auto& rows = mTree->getVisibleRows();
+            if (!rows.empty())
+            {
+               const S32 row = pick(S32(rows.size()));
+               clickTreeRow(row, rows[U32(row)]->nestingLevel, U8(pick(2) ? 0 : SI_LCTRL));
+            }
+            break;
+         }
+         case 12: mTree->removeAllChildren(someId()); break;
+         default:
+            if (pick(20) == 0)
+               mTree->deleteItem(0);
+            break;
+         }
+         mTree->buildVisibleTree(false);
+         ASSERT_EQ(mTree->getItemCount(),
+                   checkTreeLinks(*mTree, mTree->getItem(mTree->getFirstRootId()), nullptr))
+            << "step " << step << " op " << op;
+         for (const GuiTreeViewCtrl::Item* item : mTree->getSelectedItems())
+         {
+            ASSERT_EQ(item, mTree->getItem(item->id)) << "step " << step;
+            ASSERT_NE(0u, item->state & GuiTreeViewCtrl::Selected) << "step " << step;
+         }
+         for (const GuiTreeViewCtrl::Item* item : mTree->getVisibleRows())
+            ASSERT_EQ(item, mTree->getItem(item->id)) << "step " << step;
+         if (step % 100 == 0)
+         {
+            imagesOf("Outline");
+            takeTreeLog();
+         }
       }
    }
+};
+} // namespace
+
+TEST_F(TreeRunTest, ASeededRunOfOperationsKeepsTheTreeWhole)
+{
+   runOperations(7, 1500);
    EXPECT_GT(mTree->getItemCount(), 0);
+}
+
+// The same with callbacks that remove the items they report, their parents
+// or every item, now and then.
+TEST_F(TreeRunTest, CallbacksRemovingItemsMidwayKeepTheTreeWhole)
+{
+   eval("$n = 0;"
+        "function Outline::onAddSelection(%this, %id) { if ($n++ % 5 == 0) %this.removeItem(%id); }"
+        "function Outline::onSelect(%this, %id) { if ($n++ % 7 == 0) %this.removeItem(%this.getParent(%id)); }"
+        "function Outline::onUnSelect(%this, %id) { if ($n++ % 13 == 0) %this.clear(); }"
+        "function Outline::onClearSelection(%this) { if ($n++ % 3 == 0) %this.insertItem(0, \"new\"); }");
+   runOperations(13, 1500);
+   EXPECT_GT(std::stoi(eval("return $n;")), 100); // the callbacks ran
+}
+
+// The mouse over a row's text shades it; over a parent's line image it
+// draws the hover piece behind the image; leaving clears both.
+TEST_F(TreeTest, HoveringMarksTheTextOrTheLineImage)
+{
+   eval("Outline.insertItem(0, \"ab\"); Outline.insertItem(1, \"c\");");
+   auto fills = [&] {
+      imagesOf("Outline");
+      std::vector<std::string> found;
+      for (const std::string& shape : drawnShapes(*mDevice))
+         if (shape.rfind("fill ", 0) == 0)
+            found.push_back(shape);
+      return found;
+   };
+   moveTo(20, 10); // the text of row 0
+   EXPECT_EQ(std::vector<std::string>{"fill 18,0-31,19 3,3,3"}, fills());
+   EXPECT_EQ(std::vector<std::string>{"7@0,0"}, treeLines());
+   moveTo(5, 10); // its line image
+   EXPECT_TRUE(fills().empty());
+   EXPECT_EQ((std::vector<std::string>{"12@0,0", "7@0,0"}), treeLines());
+   moveTo(400, 300); // off the tree
+   EXPECT_TRUE(fills().empty());
+   EXPECT_EQ(std::vector<std::string>{"7@0,0"}, treeLines());
 }

@@ -670,13 +670,11 @@ void GuiTreeViewCtrl::buildItem(Item* item, S32 level, bool force)
       return;
    item->nestingLevel = U16(level);
    mVisibleRows.push_back(item);
-   if (GFont* font = mFont.getObject())
+   if (mFont.getObject())
    {
-      const std::string text = item->displayText();
-      item->textWidth = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(text.c_str())));
       const RectI* entry = bitmapRect(0);
-      const S32 width = item->textWidth + (level + 1) * mTabSize + (entry ? entry->extent.x : 0) +
-                        (level + 1) * mItemHeight;
+      const S32 width = itemTextWidth(item) + (level + 1) * mTabSize +
+                        (entry ? entry->extent.x : 0) + (level + 1) * mItemHeight;
       mWidestRow = std::max(mWidestRow, width);
    }
    if (!item->isExpanded() && !force)
@@ -754,6 +752,18 @@ S32 GuiTreeViewCtrl::treeLineImage(const Item* item) const
    return (item->isExpanded() ? LineExpanded : LineCollapsed) + more + above;
 }
 
+// Measured again in the control's font while it has one (awake); the
+// cached width otherwise.
+S32 GuiTreeViewCtrl::itemTextWidth(Item* item)
+{
+   if (GFont* font = mFont.getObject())
+   {
+      const std::string text = item->displayText();
+      item->textWidth = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(text.c_str())));
+   }
+   return item->textWidth;
+}
+
 void GuiTreeViewCtrl::drawIcon(S32 icon, S32& x, S32 y)
 {
    GFXTextureObject* texture = getIcon(icon);
@@ -781,74 +791,69 @@ void GuiTreeViewCtrl::onRender(Point2I offset, const RectI& updateRect)
    device->drawRotatedSquare(Point2F(F32(offset.x + 125), y), 6.0f, 1.5707964f);
 }
 
-void GuiTreeViewCtrl::onRenderCell(Point2I offset, Point2I cell, bool, bool)
+// The row's tree lines at offset.y: the continuation lines of its
+// ancestors' levels, the hover piece and its own line image, whose width
+// it answers (0 when it has none).
+S32 GuiTreeViewCtrl::drawTreeLines(const Item* item, const Point2I& offset)
 {
-   if (cell.y < 0 || cell.y >= S32(mVisibleRows.size()))
-   {
-      Con::warnf("GuiTreeViewCtrl::onRenderCell: invalid cell (%d, %d)", cell.x, cell.y);
-      return;
-   }
-   Item* item = mVisibleRows[U32(cell.y)];
    GFXDevice* device = GFXDevice::getActive();
-   if (getItem(item->id) != item || (item->isInspector() && !item->object) || !device || !mProfile)
-      return;
-   device->mBitmapModulation = GFXVertexColor(ColorI(255, 255, 255, 255));
    GFXTextureObject* lines = mProfile->mTextureHandle;
-   auto drawLine = [&](S32 index, S32 x) -> S32 {
+   auto drawPiece = [&](S32 index, S32 x) -> S32 {
       const RectI* rect = bitmapRect(index);
       if (!rect || !lines)
          return 0;
       device->drawBitmapSR(lines, Point2I(x, offset.y), *rect);
       return rect->extent.x;
    };
-   S32 x = offset.x + item->nestingLevel * mTabSize;
+   const S32 indent = offset.x + item->nestingLevel * mTabSize;
    if (mTreeFlags & DrawTreeLines)
    {
+      S32 x = indent;
       const Item* ancestor = item->parent;
       for (S32 level = 0; ancestor && level < item->nestingLevel; ++level, ancestor = ancestor->parent)
       {
          x -= mTabSize;
          if (ancestor->nextSibling)
-            drawLine(LineContinue, x);
+            drawPiece(LineContinue, x);
       }
    }
-   x = offset.x + item->nestingLevel * mTabSize;
    if (item->isParent() && (item->state & MouseOverExpander))
-      drawLine(LineHover, x);
-   const S32 lineWidth = drawLine(treeLineImage(item), x);
+      drawPiece(LineHover, indent);
+   return drawPiece(treeLineImage(item), indent);
+}
 
-   if (SimObject* object = item->inspected())
+// An inspector row's lock and hidden marks and its type icon (a group's
+// open or closed folder, the instant group's own); a script row's image.
+void GuiTreeViewCtrl::drawRowIcons(Item* item, S32& x, S32 y)
+{
+   SimObject* object = item->inspected();
+   if (!object)
    {
-      if (object->isLocked())
-         if (GFXTextureObject* locked = getIcon(IconLocked))
-         {
-            x += S32(locked->getBitmapWidth());
-            device->drawBitmapAt(locked, Point2I(x, offset.y));
-         }
-      if (object->isHidden())
-         if (GFXTextureObject* hidden = getIcon(IconHidden))
-         {
-            x += S32(hidden->getBitmapWidth());
-            device->drawBitmapAt(hidden, Point2I(x, offset.y));
-         }
-      const bool group = dynamic_cast<SimGroup*>(object) != nullptr;
-      if (item->isParent())
-         item->icon = group && item->isExpanded() ? 1 : 2;
-      if (item->id == mInstantGroupItem && group)
-         item->icon = item->isExpanded() ? 3 : 4;
-      drawIcon(item->icon, x, offset.y);
+      drawIcon(item->isExpanded() ? item->expandedImage : item->normalImage, x, y);
+      return;
    }
-   else
-      drawIcon(item->isExpanded() ? item->expandedImage : item->normalImage, x, offset.y);
+   GFXDevice* device = GFXDevice::getActive();
+   for (const S32 mark : {object->isLocked() ? IconLocked : 0, object->isHidden() ? IconHidden : 0})
+      if (GFXTextureObject* texture = getIcon(mark))
+      {
+         x += S32(texture->getBitmapWidth());
+         device->drawBitmapAt(texture, Point2I(x, y));
+      }
+   const bool group = dynamic_cast<SimGroup*>(object) != nullptr;
+   if (item->isParent())
+      item->icon = group && item->isExpanded() ? 1 : 2;
+   if (item->id == mInstantGroupItem && group)
+      item->icon = item->isExpanded() ? 3 : 4;
+   drawIcon(item->icon, x, y);
+}
 
-   x += lineWidth;
+// The text from x, on its background when selected or under the mouse.
+void GuiTreeViewCtrl::drawRowText(Item* item, S32 x, S32 y)
+{
+   GFXDevice* device = GFXDevice::getActive();
    const std::string text = item->displayText();
-   GFont* font = mFont.getObject();
-   if (font)
-      item->textWidth = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(text.c_str())));
-   RectI textRect(x, offset.y, item->textWidth + 2 * mTextOffset, mCellSize.y);
+   RectI textRect(x + mTextOffset, y, itemTextWidth(item) + 2 * mTextOffset, mCellSize.y);
    x += mTextOffset;
-   textRect.point.x = x;
    ColorI color = mProfile->mFontColor;
    if (item->state & Selected)
    {
@@ -862,13 +867,31 @@ void GuiTreeViewCtrl::onRenderCell(Point2I offset, Point2I cell, bool, bool)
    }
    if (item->id == mInstantGroupItem)
       color = mProfile->mFontColorHL;
+   GFont* font = mFont.getObject();
    if (!font)
       return;
    device->mBitmapModulation = GFXVertexColor(color);
    const S32 down = std::max(0, (mItemHeight - S32(font->getHeight())) / 2);
-   device->drawTextUtf8(font, Point2I(x + 2, offset.y + down),
-                        reinterpret_cast<const UTF8*>(text.c_str()), U32(text.size()),
-                        mProfile->mFontColors, 9);
+   device->drawTextUtf8(font, Point2I(x + 2, y + down), reinterpret_cast<const UTF8*>(text.c_str()),
+                        U32(text.size()), mProfile->mFontColors, 9);
+}
+
+void GuiTreeViewCtrl::onRenderCell(Point2I offset, Point2I cell, bool, bool)
+{
+   if (cell.y < 0 || cell.y >= S32(mVisibleRows.size()))
+   {
+      Con::warnf("GuiTreeViewCtrl::onRenderCell: invalid cell (%d, %d)", cell.x, cell.y);
+      return;
+   }
+   Item* item = mVisibleRows[U32(cell.y)];
+   GFXDevice* device = GFXDevice::getActive();
+   if (getItem(item->id) != item || (item->isInspector() && !item->object) || !device || !mProfile)
+      return;
+   device->mBitmapModulation = GFXVertexColor(ColorI(255, 255, 255, 255));
+   const S32 lineWidth = drawTreeLines(item, offset);
+   S32 x = offset.x + item->nestingLevel * mTabSize;
+   drawRowIcons(item, x, offset.y);
+   drawRowText(item, x + lineWidth, offset.y);
 }
 
 // --- hit testing ---------------------------------------------------------------------------------
@@ -910,12 +933,7 @@ bool GuiTreeViewCtrl::hitTest(const Point2I& globalPoint, Item*& item, U32& flag
       flags |= OnImage;
       return true;
    }
-   if (GFont* font = mFont.getObject())
-   {
-      const std::string text = item->displayText();
-      item->textWidth = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(text.c_str())));
-   }
-   if (local.x < imageEnd + mTextOffset + item->textWidth)
+   if (local.x < imageEnd + mTextOffset + itemTextWidth(item))
       flags |= OnText;
    return true;
 }

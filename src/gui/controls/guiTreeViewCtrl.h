@@ -226,7 +226,11 @@ protected:
    const RectI* bitmapRect(S32 index);
    S32 treeLineImage(const Item* item) const;
    S32 itemTextWidth(Item* item);
+   // Each icon moves x on by its width first and is drawn there.
    void drawIcon(S32 icon, S32& x, S32 y);
+   S32 drawTreeLines(const Item* item, const Point2I& offset);
+   void drawRowIcons(Item* item, S32& x, S32 y);
+   void drawRowText(Item* item, S32 x, S32 y);
 
    // --- linking ------------------------------------------------------------------------------------
    // Takes the item out of its sibling chain (and the root chain).
@@ -276,6 +280,7 @@ protected:
    // Marks the expander or text under the point; false when no item is hit.
    bool setHoverBits(const Point2I& globalPoint);
    bool moveSelectionTo(Item* from, Item* to);
+   void selectRangeTo(Item* hit);
    bool keyMoveSelection(Item* item, U8 keyCode);
    bool keyRearrange(Item* item, U8 keyCode);
    // Whether an item may move below the parent (null: to the roots).

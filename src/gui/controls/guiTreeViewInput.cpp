@@ -7,6 +7,7 @@
 #include "platform/event.h"
 #include "platform/platformInput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,30 +65,7 @@ void GuiTreeViewCtrl::onMouseDown(const GuiEventInfo& event)
          raiseWithId(selected ? "onRemoveSelection" : "onAddSelection", objectId);
    }
    else if ((event.modifier & SI_SHIFT) && !mSelectedItems.empty())
-   {
-      Item* first = mSelectedItems[0];
-      S32 k = rowOf(first);
-      if (k < 0)
-         k = 0;
-      const S32 clicked = rowOf(hit);
-      if (k < S32(mVisibleRows.size()) && mVisibleRows[U32(k)] == first && clicked >= 0)
-      {
-         Vector<S32> ids;
-         const S32 from = clicked < k ? clicked : k + 1, to = clicked < k ? k - 1 : clicked;
-         for (S32 row = from; row <= to; ++row)
-            if (!isItemInSelection(mVisibleRows[U32(row)]))
-               ids.push_back(mVisibleRows[U32(row)]->id);
-         for (S32 rowId : ids)
-         {
-            addSelection(rowId);
-            Item* added = self ? getItem(rowId) : nullptr;
-            if (added && added->inspected())
-               raiseWithId("onAddSelection", S32(added->inspected()->getId()));
-            if (!self)
-               return;
-         }
-      }
-   }
+      selectRangeTo(hit);
    else if (event.modifier & SI_ALT)
    {
       if (SimObject* object = hit->inspected())
@@ -119,6 +97,32 @@ void GuiTreeViewCtrl::onMouseDown(const GuiEventInfo& event)
    buildVisibleTree(false);
    if (self && (item = getItem(id)))
       scrollVisible(item);
+}
+
+// Adds the rows between the first selected item's row and the clicked one
+// (that row left out), top down.
+void GuiTreeViewCtrl::selectRangeTo(Item* hit)
+{
+   Item* first = mSelectedItems[0];
+   const S32 k = std::max(0, rowOf(first));
+   const S32 clicked = rowOf(hit);
+   if (k >= S32(mVisibleRows.size()) || mVisibleRows[U32(k)] != first || clicked < 0)
+      return;
+   Vector<S32> ids;
+   const S32 from = clicked < k ? clicked : k + 1, to = clicked < k ? k - 1 : clicked;
+   for (S32 row = from; row <= to; ++row)
+      if (!isItemInSelection(mVisibleRows[U32(row)]))
+         ids.push_back(mVisibleRows[U32(row)]->id);
+   SimObjectPtr<GuiTreeViewCtrl> self = this;
+   for (S32 rowId : ids)
+   {
+      addSelection(rowId);
+      Item* added = self ? getItem(rowId) : nullptr;
+      if (added && added->inspected())
+         raiseWithId("onAddSelection", S32(added->inspected()->getId()));
+      if (!self)
+         return;
+   }
 }
 
 void GuiTreeViewCtrl::onRightMouseDown(const GuiEventInfo& event)
