@@ -313,3 +313,18 @@ TEST_F(MessageViewTest, TheBottomStaysInViewOnlyWhileScrolledToIt)
    EXPECT_EQ(top, mView->getPosition().y);
    EXPECT_FALSE(bottomShown());
 }
+
+TEST_F(MessageViewTest, AWiderParentRewrapsEveryLineAndSleepDetaches)
+{
+   eval("View.horizSizing = \"width\"; View.attach(MV); MV.pushBackLine(\"aaaaaaaaaaaaaaa\", 0);");
+   EXPECT_EQ("0-9 10-14", ranges());
+   auto* scroll = find<GuiScrollCtrl>("Scroll");
+   scroll->resize(scroll->getPosition(), scroll->getExtent() + Point2I(80, 0));
+   EXPECT_EQ(160, mView->getExtent().x);
+   EXPECT_EQ("0-14", ranges());
+   EXPECT_EQ(16, mView->getExtent().y);
+   eval("new GuiControl(Other); Canvas.setContent(Other);");
+   EXPECT_FALSE(mView->isAttached());
+   EXPECT_EQ(0u, mView->getLayoutCount());
+   EXPECT_EQ("0", eval("return View.attach(MV);")); // asleep
+}
