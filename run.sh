@@ -50,6 +50,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeCombatResArt.py -nt "$art/.drawn" ] || [ tools/makeGuiControlArt.py -nt "$art/.drawn" ] ||
    [ tools/makeGuiContainerArt.py -nt "$art/.drawn" ] ||
    [ tools/makeGuiTreeArt.py -nt "$art/.drawn" ] ||
+   [ tools/makeGuiListArt.py -nt "$art/.drawn" ] ||
    [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   python3 tools/makeAssemblyArt.py "$art"
@@ -65,6 +66,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
   python3 tools/makeGuiControlArt.py "$art"
   python3 tools/makeGuiContainerArt.py "$art"
   python3 tools/makeGuiTreeArt.py "$art"
+  python3 tools/makeGuiListArt.py "$art"
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$art"/common "$root"/

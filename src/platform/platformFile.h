@@ -114,6 +114,8 @@ bool createPath(const char* path);
 // The current directory with '/' separators, interned case-insensitively;
 // read once and cached.
 StringTableEntry getWorkingDirectory();
+// Makes path the current directory; the next getWorkingDirectory reads it.
+bool setCurrentDirectory(const char* path);
 
 // A plain file (a directory, device, pipe or socket is not); false for null or "".
 bool isFile(const char* path);

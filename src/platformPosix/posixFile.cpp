@@ -376,10 +376,27 @@ bool Platform::createPath(const char* path)
    return true;
 }
 
+namespace
+{
+// The text is cached, not the entry: the string table may be rebuilt.
+std::string& workingDirectoryCache()
+{
+   static std::string cached;
+   return cached;
+}
+} // namespace
+
+bool Platform::setCurrentDirectory(const char* path)
+{
+   if (!path || chdir(path) != 0)
+      return false;
+   workingDirectoryCache().clear();
+   return true;
+}
+
 StringTableEntry Platform::getWorkingDirectory()
 {
-   // The text is cached, not the entry: the string table may be rebuilt.
-   static std::string cached;
+   std::string& cached = workingDirectoryCache();
    if (cached.empty())
    {
       char buffer[MaxPathLength + 1];

@@ -366,6 +366,18 @@ void GuiDataTest::addToPage(const std::string& control)
    eval("Page.add(" + control + ");");
 }
 
+Point2I GuiTest::firstGlyphAt() const
+{
+   for (const GFXRecord& draw : mDevice->recordsOf(GFXRecord::Draw))
+      if (draw.d == GFXVertexPCT::FormatCode)
+      {
+         const auto* v = reinterpret_cast<const GFXVertexPCT*>(draw.vertices.data());
+         return Point2I(S32(std::lround(v[0].point.x)), S32(std::lround(v[0].point.y)));
+      }
+   ADD_FAILURE() << "no text drawn";
+   return Point2I(-1, -1);
+}
+
 std::vector<std::string> GuiTest::drawnColors() const
 {
    std::vector<std::string> colors;

@@ -92,6 +92,8 @@ protected:
 
    // A recording of the device log's records of some kinds, in order.
    std::vector<GFXRecord> records(std::initializer_list<GFXRecord::Kind> kinds) const;
+   // The top-left corner of the first textured draw (the first glyph).
+   Point2I firstGlyphAt() const;
    // The colours ("r g b a") of the untextured draws (fills, outlines, lines), in order.
    std::vector<std::string> drawnColors() const;
 

@@ -40,19 +40,6 @@ protected:
            "autoSizeHeight = true; };");
    }
 
-   // The top-left corner of the first textured draw (the first glyph).
-   Point2I firstGlyphAt() const
-   {
-      for (const GFXRecord& draw : mDevice->recordsOf(GFXRecord::Draw))
-         if (draw.d == GFXVertexPCT::FormatCode)
-         {
-            const auto* v = reinterpret_cast<const GFXVertexPCT*>(draw.vertices.data());
-            return Point2I(S32(std::lround(v[0].point.x)), S32(std::lround(v[0].point.y)));
-         }
-      ADD_FAILURE() << "no text drawn";
-      return Point2I(-1, -1);
-   }
-
    GuiTextCtrl* text(const char* name) { return find<GuiTextCtrl>(name); }
 };
 } // namespace

@@ -308,6 +308,21 @@ TEST(PlatformPaths, WorkingDirectoryIsInternedWithForwardSlashes)
    EXPECT_EQ(first, StringTable::insert(cwd, false));
 }
 
+TEST(PlatformPaths, ChangingTheCurrentDirectoryRenewsTheWorkingDirectory)
+{
+   TempDir dir;
+   const std::string start = Platform::getWorkingDirectory();
+   ASSERT_TRUE(Platform::setCurrentDirectory(dir.path().c_str()));
+   char cwd[4096];
+   ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
+   EXPECT_STREQ(cwd, Platform::getWorkingDirectory());
+   EXPECT_FALSE(Platform::setCurrentDirectory((dir.path() + "/missing").c_str()));
+   EXPECT_FALSE(Platform::setCurrentDirectory(nullptr));
+   EXPECT_STREQ(cwd, Platform::getWorkingDirectory());
+   ASSERT_TRUE(Platform::setCurrentDirectory(start.c_str()));
+   EXPECT_EQ(start, Platform::getWorkingDirectory());
+}
+
 // --- file times ---------------------------------------------------------------------------------
 
 TEST(FileTimes, HundredNanosecondUnitsSince1601)

@@ -177,6 +177,7 @@ const char* const kControlClasses[] = {
     // The containers.
     "GuiWindowCtrl", "GuiTabBookCtrl", "GuiTabPageCtrl", "GuiFrameSetCtrl", "GuiStackControl",
     "GuiPaneControl", "GuiControlArrayControl",
+    "GuiListBoxCtrl", "GuiMessageVectorCtrl", "GuiBubbleTextCtrl",
     // The game's kit.
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
@@ -217,6 +218,8 @@ const struct
    {"GuiMouseEventCtrl", "onMouseDragged"}, {"GuiMouseEventCtrl", "onMouseLeave"},
    {"GuiInputCtrl", "onInputEvent"},
    {"GuiTabBookCtrl", "onTabSelected"}, {"GuiTabBookCtrl", "onClearSelected"},
+   {"GuiListBoxCtrl", "onSelect"},     {"GuiListBoxCtrl", "onUnSelect"},
+   {"GuiListBoxCtrl", "onDoubleClick"}, {"GuiMessageVectorCtrl", "urlClickCallback"},
 };
 const char* const kMarkup[] = {"<font:Arial:20>big<br>x",
                                "<bitmap:art/none>a<bitmapk:x>",

@@ -163,6 +163,43 @@ new GuiControlProfile(GuiTreeViewProfile)
    fillColorHL = "40 70 140 255";
 };
 
+// List boxes and directory file lists: a selected row is filled blue.
+new GuiControlProfile(GuiListBoxProfile)
+{
+   fontSize = 14;
+   fillColor = "40 70 140 255";
+   textOffset = "2 0";
+};
+
+// Message views: plain lines in the default colour, links in the view's
+// own matchColor.
+new GuiControlProfile(GuiMessageVectorProfile)
+{
+   fontSize = 14;
+   fontColor = "230 220 190 255";
+};
+
+// The bubble a GuiBubbleTextCtrl opens: a full-screen dialog that lets
+// clicks through, a framed dark box and its markup text.
+new GuiControlProfile(GuiModelessDialogProfile)
+{
+   modal = false;
+};
+
+new GuiControlProfile(GuiBubblePopupProfile)
+{
+   opaque = true;
+   fillColor = "16 20 28 235";
+   border = 1;
+   borderColor = "200 180 120 255";
+};
+
+new GuiControlProfile(GuiBubbleTextProfile)
+{
+   fontSize = 14;
+   fontColor = "230 220 190 255";
+};
+
 // The combat display's small scroll views (the buff display).
 new GuiControlProfile(gui_profile_scroll_slim)
 {
