@@ -179,11 +179,12 @@ void TelnetDebugger::setParameters(S32 port, const char* password, bool waitForC
 
 // --- sending ---------------------------------------------------------------------------
 
-// Lines printed on other threads are left out: the client belongs to the
-// main thread.
+// Console lines go to a client that has given the password only. Lines
+// printed on other threads are left out: the client belongs to the main
+// thread.
 void TelnetDebugger::consume(U32, const char* line)
 {
-   if (TelDebugger && TelDebugger->mState != NotConnected && Con::isMainThread())
+   if (TelDebugger && TelDebugger->mState >= Initialize && Con::isMainThread())
       TelDebugger->sendf("COUT %s\r\n", line);
 }
 

@@ -360,6 +360,9 @@ TEST_F(TelnetTest, DebuggerRefusesAWrongPassword)
    const U16 port = freeTcpPort();
    Con::evaluatef("dbgSetParameters(%u, \"secret\");", port);
    Peer peer(port);
+   // A client that has not given the password reads no console lines.
+   ASSERT_TRUE(debuggerStepsUntil([] { return TelDebugger->getState() == TelnetDebugger::PasswordWait; }));
+   Con::printf("a line before the password");
    peer.send("guess\r\n");
    EXPECT_EQ(peer.line(debuggerStep), "PASS WrongPassword.");
    EXPECT_EQ(peer.line(debuggerStep), "<closed>");
