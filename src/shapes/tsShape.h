@@ -40,6 +40,7 @@ class TSMaterialList;
 class TSMesh;
 class TSShapeAlloc;
 class TSLastDetail;
+class TSShapeInstance;
 class ConvexHullAccelerator;
 
 // A fixed array inside the shape's memory block: (pointer, count).
@@ -222,6 +223,13 @@ public:
    // for -1 or a detail that has no collision geometry.
    ConvexHullAccelerator* getAccelerator(S32 detail);
    void computeAccelerator(S32 detail);
+
+   // Makes the pictures of every billboard detail (subshape number below 0)
+   // from the instance, once: their parameters are packed in the detail's
+   // object detail number (bits 0-6 equator steps, 7-12 polar steps, 13-18
+   // polar angle in pi/128, 19-22 detail drawn, 23-30 picture size, 31
+   // poles).
+   void setupBillboardDetails(TSShapeInstance* instance);
 
    // The bounds of detail d's meshes in the default pose; nothing for -1.
    void computeBounds(S32 detail, Box3F& bounds) const;
