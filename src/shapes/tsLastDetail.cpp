@@ -3,15 +3,18 @@
 // view choice reads the viewing direction in object space from the
 // object-to-camera transform: its translation dotted with the rotation's
 // columns. Indices computed from the view are clamped to the pictures made,
-// so a degenerate view (the camera at the centre) draws picture 0.
+// so a degenerate view (the camera at the centre) draws a picture made.
 #include "shapes/tsLastDetail.h"
 
 #include "console/console.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxVertexTypes.h"
 #include "gfx/primBuilder.h"
+#include "gfx/renderInstance/renderInstMgr.h"
 #include "gfx/texture/gfxTextureProfile.h"
 #include "platform/platformTimer.h"
+#include "shapes/tsMesh.h"
 #include "shapes/tsShapeInstance.h"
 
 #include <algorithm>
@@ -167,8 +170,69 @@ void TSLastDetail::render(F32)
       mat[8] = -s;
    }
    mat.setPosition(position);
-   device->setWorldMatrix(mat);
+   if (gRenderInstManager.isInitialised() && buildQuad())
+      submitQuad(mat);
+   else
+      drawQuad(mat);
+   device->popWorldMatrix();
+}
 
+bool TSLastDetail::buildQuad()
+{
+   if (mQuad && mQuadIndices)
+      return true;
+   GFXDevice* device = GFXDevice::getActive();
+   mQuad.set(device, 4, GFXVertexPCT::FormatCode, sizeof(GFXVertexPCT), GFXBufferTypeStatic);
+   mQuadIndices.set(device, 6, 0, GFXBufferTypeStatic);
+   auto* vertices = static_cast<GFXVertexPCT*>(mQuad.lock(0, 4));
+   if (vertices)
+   {
+      for (U32 i = 0; i < 4; ++i)
+         vertices[i] = {mPoints[i], GFXVertexColor(ColorI(255, 255, 255, 255)), mTexCoords[i]};
+      mQuad.unlock();
+   }
+   U16* indices = mQuadIndices.lock();
+   if (indices)
+   {
+      const U16 fan[6] = {0, 1, 2, 0, 2, 3};
+      std::copy(fan, fan + 6, indices);
+      mQuadIndices.unlock();
+   }
+   if (!vertices || !indices)
+   {
+      mQuad = nullptr;
+      mQuadIndices = nullptr;
+   }
+   return mQuad && mQuadIndices;
+}
+
+// The translucent bin draws a one-quad particle record as the square wants
+// it: unlit, blended by the picture's alpha, no depth writes, its texture
+// on stage 0 under the record's world matrix.
+void TSLastDetail::submitQuad(const MatrixF& mat)
+{
+   RenderInst* inst = gRenderInstManager.allocInst();
+   inst->type = RenderInst::Particle;
+   inst->particles = true;
+   inst->translucent = true;
+   inst->alphaBlend = true;
+   inst->vertBuff = &mQuad;
+   inst->primBuff = &mQuadIndices;
+   inst->primBuffIndex = 1;
+   inst->miscTex = getPicture(U32(mBitmapIndex));
+   inst->worldXform = gRenderInstManager.allocMatrix(mat);
+   if (SceneObject* object = TSMesh::getRenderObject())
+   {
+      inst->obj = object;
+      inst->calcNearestBoxPoint(object, gRenderInstManager.getCameraPosition());
+   }
+   gRenderInstManager.addInst(inst);
+}
+
+void TSLastDetail::drawQuad(const MatrixF& mat)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   device->setWorldMatrix(mat);
    device->setRenderState(GFXRSLighting, 0);
    device->setRenderState(GFXRSAlphaBlendEnable, 1);
    device->setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
@@ -194,5 +258,4 @@ void TSLastDetail::render(F32)
    device->setRenderState(GFXRSZWriteEnable, zWrite);
    device->setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
    device->setTexture(0, nullptr);
-   device->popWorldMatrix();
 }

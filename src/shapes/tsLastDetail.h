@@ -13,6 +13,8 @@
 #pragma once
 
 #include "core/vector.h"
+#include "gfx/gfxPrimitiveBuffer.h"
+#include "gfx/gfxVertexBuffer.h"
 #include "gfx/texture/gfxTextureHandle.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
@@ -32,7 +34,10 @@ public:
    TSLastDetail& operator=(const TSLastDetail&) = delete;
 
    // Draws the square of the picture nearest to the view under the device's
-   // current world matrix (object to camera). The alpha is not used.
+   // current world matrix (object to camera). The alpha is not used. While
+   // the render bins collect a scene the square goes among the translucent
+   // draws (drawn now, the sky and the ground drawn later would cover it);
+   // otherwise it is drawn at once.
    void render(F32 alpha);
    // Picks the picture and the rotation for an object-to-camera transform
    // (row-major, translation in m[3], m[7], m[11]).
@@ -45,6 +50,11 @@ public:
 
 private:
    void buildPictures(TSShapeInstance* instance, S32 detail, U32 size);
+   // The square as a 4-vertex buffer with its two triangles' indices, made
+   // on first use; false when the device gives none.
+   bool buildQuad();
+   void submitQuad(const MatrixF& mat);
+   void drawQuad(const MatrixF& mat);
    // The square in the xz plane through the origin, radius r.
    void setCorners(F32 radius);
 
@@ -58,4 +68,6 @@ private:
    Vector<GFXTexHandle> mTextures; // in picture order
    Point3F mPoints[4];
    Point2F mTexCoords[4];
+   GFXVertexBufferHandle mQuad;
+   GFXPrimitiveBufferHandle mQuadIndices;
 };
