@@ -2,10 +2,14 @@
 // equator's wrap at atan2 = pi, degenerate views), the pictures
 // billboard24.dts asks for through its packed detail word, and the square
 // drawn on a recording device: the chosen picture under a world matrix
-// that keeps the translation and turns only about the view axis.
+// that keeps the translation and turns only about the view axis, at once
+// or, while the render bins collect a scene, as a translucent record.
 #include "shapes/tsLastDetail.h"
 #include "../consoleTestSupport.h"
 #include "gfx/Null/gfxRecordingDevice.h"
+#include "gfx/gfxVertexTypes.h"
+#include "gfx/renderInstance/renderElemMgr.h"
+#include "gfx/renderInstance/renderInstMgr.h"
 #include "shapeTestSupport.h"
 #include "shapes/tsShapeInstance.h"
 
@@ -132,16 +136,27 @@ protected:
       ConsoleSuite::SetUpTestSuite();
       TSShapeInstance::init();
    }
+   // The bins start shut (a billboard then draws at once) and are left as
+   // they were found.
    void SetUp() override
    {
+      mBinsWereUp = gRenderInstManager.isInitialised();
+      gRenderInstManager.shutdown();
       device = new GFXRecordingDevice;
       GFXDevice::setActive(S32(device->getDeviceIndex()));
       ConsoleCapture quiet;
       device->init(GFXVideoMode());
    }
-   void TearDown() override { GFXDevice::destroyAll(); }
+   void TearDown() override
+   {
+      gRenderInstManager.shutdown();
+      GFXDevice::destroyAll();
+      if (mBinsWereUp)
+         gRenderInstManager.init();
+   }
 
    GFXRecordingDevice* device = nullptr;
+   bool mBinsWereUp = false;
 };
 
 TEST_F(BillboardDrawTest, TheShapesBillboardDetailDrawsItsChosenPictureAsOneSquare)
@@ -210,5 +225,55 @@ TEST_F(BillboardDrawTest, TheShapesBillboardDetailDrawsItsChosenPictureAsOneSqua
       // The world matrix is the caller's again afterwards.
       EXPECT_EQ(world, device->getWorldMatrix());
    }
+}
+TEST_F(BillboardDrawTest, WhileTheBinsCollectTheSquareGoesAmongTheTranslucentDraws)
+{
+   {
+      ConsoleCapture quiet;
+      gRenderInstManager.init();
+   }
+   std::unique_ptr<TSShape> shape = loadShapeFixture("billboard24.dts");
+   ASSERT_TRUE(shape);
+   std::unique_ptr<TSShapeInstance> instance;
+   {
+      ConsoleCapture quiet; // the box's texture is not beside it
+      instance = std::make_unique<TSShapeInstance>(shape.get(), true);
+   }
+   ASSERT_EQ(2, shape->billboardDetails.size());
+   TSLastDetail* billboard = shape->billboardDetails[1];
+   ASSERT_NE(nullptr, billboard);
+
+   MatrixF world;
+   world.setPosition(Point3F(3, 40, -2));
+   device->setWorldMatrix(world);
+   device->clearLog();
+   instance->render(1, 1.0f);
+   EXPECT_TRUE(device->recordsOf(GFXRecord::Draw).empty());
+   EXPECT_TRUE(device->recordsOf(GFXRecord::DrawIndexed).empty());
+   const auto& elements =
+       gRenderInstManager.getBin(RenderInstManager::BinTranslucent)->getElements();
+   ASSERT_EQ(1u, elements.size());
+   const RenderInst* inst = elements[0].inst;
+   EXPECT_TRUE(inst->translucent);
+   EXPECT_TRUE(inst->alphaBlend);
+   EXPECT_EQ(1u, inst->primBuffIndex); // one quad
+   EXPECT_EQ(billboard->getPicture(U32(billboard->getChosenIndex())), inst->miscTex);
+   ASSERT_NE(nullptr, inst->worldXform);
+   Point3F centre;
+   world.mulPoint(shape->center, centre);
+   EXPECT_LT((inst->worldXform->getPosition() - centre).len(), 1e-4f);
+   // The quad: the square of the shape's radius in the xz plane, white.
+   ASSERT_TRUE(inst->vertBuff && *inst->vertBuff);
+   const auto* quad = static_cast<const GFXVertexPCT*>(inst->vertBuff->lock(0, 4));
+   ASSERT_NE(nullptr, quad);
+   const F32 r = shape->radius;
+   const Point3F corners[4] = {{-r, 0, r}, {r, 0, r}, {r, 0, -r}, {-r, 0, -r}};
+   for (U32 i = 0; i < 4; ++i)
+   {
+      EXPECT_EQ(corners[i], quad[i].point) << i;
+      EXPECT_EQ(GFXVertexColor(ColorI(255, 255, 255, 255)), quad[i].color) << i;
+   }
+   inst->vertBuff->unlock();
+   EXPECT_EQ(world, device->getWorldMatrix());
 }
 } // namespace
