@@ -1,8 +1,8 @@
 // TSShape: the loaded, shared form of a ".dts" shape file: the node
 // hierarchy, objects with one mesh per detail level, decals, animated-texture
 // (IFL) materials, subshapes, detail levels, the default pose, the key arrays
-// of all sequences, triggers, names, meshes and the material list. One
-// TSShape exists per file (the resource manager's ".dts" loader makes it);
+// of all sequences, triggers, names, meshes, billboard pictures (tsLastDetail.h)
+// and the material list. One TSShape exists per file (the ".dts" loader makes it);
 // every object that shows it holds its own instance over it. Main thread.
 //
 // Shape file, versions 19 to 24 (little-endian):
