@@ -54,11 +54,13 @@ TSLastDetail::TSLastDetail(TSShapeInstance* instance, U32 equatorSteps, U32 pola
 void TSLastDetail::buildPictures(TSShapeInstance* instance, S32 detail, U32 size)
 {
    const F32 equatorStepSize = 2.0f * Pi / F32(mNumEquatorSteps);
-   const F32 polarStepSize = mNumPolarSteps ? (Pi * 0.5f - mPolarAngle) / F32(mNumPolarSteps) : 0.0f;
+   const F32 polarStepSize =
+       mNumPolarSteps ? (Pi * 0.5f - mPolarAngle) / F32(mNumPolarSteps) : 0.0f;
    const U32 start = Platform::getRealMilliseconds();
    Vector<GBitmap*> bitmaps;
    // The snapshot moves the camera back from the centre and inverts it.
-   auto take = [&](MatrixF camera) {
+   auto take = [&](MatrixF camera)
+   {
       bitmaps.push_back(instance ? instance->snapshot(detail, 1.0f, size, size, false, camera, true)
                                  : nullptr);
    };
@@ -68,7 +70,8 @@ void TSLastDetail::buildPictures(TSShapeInstance* instance, S32 detail, U32 size
       const MatrixF turn(EulerF(0.0f, 0.0f, zAngle));
       for (U32 j = 0; j < 2 * mNumPolarSteps + 1; ++j)
       {
-         const F32 xAngle = mNumPolarSteps ? (mPolarAngle - Pi * 0.5f) + F32(j) * polarStepSize : 0.0f;
+         const F32 xAngle =
+             mNumPolarSteps ? (mPolarAngle - Pi * 0.5f) + F32(j) * polarStepSize : 0.0f;
          MatrixF camera;
          camera.mul(turn, MatrixF(EulerF(xAngle, 0.0f, 0.0f)));
          take(camera);
@@ -132,7 +135,8 @@ void TSLastDetail::chooseView(const MatrixF& mat)
    {
       // The 0.999 keeps atan2 = pi inside the last equator step.
       const F32 step = 2.0f * Pi / F32(mNumEquatorSteps);
-      const S32 equator = truncIndex((std::atan2(y, x) + Pi) * 0.999f / step, S32(mNumEquatorSteps) - 1);
+      const S32 equator =
+          truncIndex((std::atan2(y, x) + Pi) * 0.999f / step, S32(mNumEquatorSteps) - 1);
       mBitmapIndex = S32(heights) * equator;
       if (mNumPolarSteps)
       {

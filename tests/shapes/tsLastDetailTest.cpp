@@ -54,8 +54,8 @@ TEST(LastDetailTest, ViewsChooseTheirPictures)
       EulerF turn;
       S32 picture;
    } cases[] = {
-       {Point3F(0, 0, 1), EulerF(0, 0, 0), 12},                      // straight down the top
-       {direction(PolarAngle * 0.5f, 1.0f), EulerF(0, 0, 0), 12},     // near the top pole
+       {Point3F(0, 0, 1), EulerF(0, 0, 0), 12},                        // straight down the top
+       {direction(PolarAngle * 0.5f, 1.0f), EulerF(0, 0, 0), 12},      // near the top pole
        {direction(Pi - PolarAngle * 0.5f, 2.0f), EulerF(0, 0, 0), 13}, // near the bottom pole
        {Point3F(0, 0, -1), EulerF(0.3f, 0, 0.2f), 13},
        // Below the equator (height 1): step trunc((heading + pi) * 0.999 / (pi / 2)).
@@ -87,11 +87,11 @@ TEST(LastDetailTest, ViewsChooseTheirPictures)
       Point3F view;
       S32 picture;
    } ringCases[] = {
-       {Point3F(0, -1, 0), 7},          // atan2(+0, -1) = pi
-       {Point3F(-0.001f, -1, 0), 0},    // just past -pi
-       {Point3F(0, 1, 0.9f), 3},        // atan2 0: pi * 0.999 / (pi / 4); height ignored
-       {Point3F(0.9f, 1, -5.0f), 4},    // atan2 0.73
-       {Point3F(0, 0, 0), 3},           // the camera at the centre: atan2(0, 0)
+       {Point3F(0, -1, 0), 7},       // atan2(+0, -1) = pi
+       {Point3F(-0.001f, -1, 0), 0}, // just past -pi
+       {Point3F(0, 1, 0.9f), 3},     // atan2 0: pi * 0.999 / (pi / 4); height ignored
+       {Point3F(0.9f, 1, -5.0f), 4}, // atan2 0.73
+       {Point3F(0, 0, 0), 3},        // the camera at the centre: atan2(0, 0)
    };
    for (const auto& c : ringCases)
    {
@@ -217,7 +217,8 @@ TEST_F(BillboardDrawTest, TheShapesBillboardDetailDrawsItsChosenPictureAsOneSqua
       Point3F expectedPosition;
       world.mulPoint(centre, expectedPosition);
       EXPECT_LT((drawn.getPosition() - expectedPosition).len(), 1e-4f);
-      const F32 c = angle > 0.01f ? std::cos(angle) : 1.0f, s = angle > 0.01f ? std::sin(angle) : 0.0f;
+      const F32 c = angle > 0.01f ? std::cos(angle) : 1.0f,
+                s = angle > 0.01f ? std::sin(angle) : 0.0f;
       EXPECT_NEAR(c, drawn[0], 1e-5f) << angle;
       EXPECT_NEAR(s, drawn[2], 1e-5f) << angle;
       EXPECT_NEAR(-s, drawn[8], 1e-5f) << angle;
