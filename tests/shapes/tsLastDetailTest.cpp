@@ -227,6 +227,42 @@ TEST_F(BillboardDrawTest, TheShapesBillboardDetailDrawsItsChosenPictureAsOneSqua
       EXPECT_EQ(world, device->getWorldMatrix());
    }
 }
+TEST_F(BillboardDrawTest, DetailWordsFromTheFileUnpackIntoTheirPictureCounts)
+{
+   // Bits: 0-6 equator, 7-12 polar steps, 13-18 polar angle, 19-22 the
+   // detail shown, 23-30 size, 31 poles. Words a file may hold: zero
+   // equator steps, a shown detail beyond the shape's, a picture size of 0.
+   const struct
+   {
+      U32 word;
+      U32 pictures;
+      bool made; // pictures with a bitmap behind them
+   } cases[] = {
+       {3u | 2u << 7 | 16u << 13 | 0u << 19 | 8u << 23 | 1u << 31, 3 * 5 + 2, true},
+       {5u | 0u << 7 | 0u << 13 | 15u << 19 | 4u << 23, 5, true}, // detail 15: clear pictures
+       {0u | 1u << 7 | 63u << 13 | 1u << 19 | 4u << 23, 3, true}, // itself: clear pictures
+       {2u | 0u << 7 | 0u << 13 | 0u << 19 | 0u << 23 | 1u << 31, 4, false},
+   };
+   for (const auto& c : cases)
+   {
+      std::unique_ptr<TSShape> shape = loadShapeFixture("billboard24.dts");
+      ASSERT_TRUE(shape);
+      shape->details[1].objectDetailNum = S32(c.word);
+      ConsoleCapture quiet;
+      auto instance = std::make_unique<TSShapeInstance>(shape.get(), true);
+      ASSERT_EQ(2, shape->billboardDetails.size());
+      TSLastDetail* billboard = shape->billboardDetails[1];
+      ASSERT_NE(nullptr, billboard);
+      EXPECT_EQ(c.pictures, billboard->getNumPictures()) << std::hex << c.word;
+      EXPECT_EQ(c.made, billboard->getPicture(0) != nullptr) << std::hex << c.word;
+      device->clearLog();
+      instance->render(1, 1.0f);
+      EXPECT_EQ(1u, device->recordsOf(GFXRecord::Draw).size()) << std::hex << c.word;
+      EXPECT_GE(billboard->getChosenIndex(), 0);
+      EXPECT_LT(U32(billboard->getChosenIndex()), c.pictures);
+   }
+}
+
 TEST_F(BillboardDrawTest, WhileTheBinsCollectTheSquareGoesAmongTheTranslucentDraws)
 {
    {
