@@ -9,9 +9,9 @@
 // poses, not animated.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchGL.h"
+#include "benchShapes.h"
 #include "benchSummary.h"
 
-#include "core/memStream.h"
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "shapes/tsShape.h"
@@ -19,12 +19,9 @@
 #include "shapes/tsThread.h"
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -35,16 +32,6 @@ constexpr U32 FramesPerIteration = 200;
 constexpr F32 FrameSeconds = 0.032f;
 
 using Clock = std::chrono::steady_clock;
-
-std::unique_ptr<TSShape> loadLimb()
-{
-   std::ifstream file(THAUM_FIXTURES "/shapes/limb24.dts", std::ios::binary);
-   std::vector<U8> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-   if (bytes.empty())
-      return nullptr;
-   MemStream stream(U32(bytes.size()), bytes.data(), true, false);
-   return std::unique_ptr<TSShape>(static_cast<TSShape*>(constructTSShape(stream)));
-}
 
 struct Crowd
 {
@@ -60,7 +47,7 @@ struct Crowd
       benchGLDevice();
       if (!gRenderInstManager.isInitialised())
          gRenderInstManager.init();
-      shape = loadLimb();
+      shape = benchShapeFixture("limb24.dts");
       if (!shape)
          return;
       for (U32 i = 0; i < InstanceCount; ++i)
@@ -90,26 +77,8 @@ struct Crowd
       return std::chrono::duration<double>(Clock::now() - start).count();
    }
 
-   double render()
-   {
-      GFXDevice* device = GFXDevice::getActive();
-      const auto start = Clock::now();
-      device->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer, ColorI(0, 0, 0, 255), 1.0f,
-                    0);
-      // The camera at the origin looking along +y over the crowd.
-      device->setFrustum(-0.1f, 0.1f, -0.1f, 0.1f, 0.1f, 200.0f);
-      for (U32 i = 0; i < instances.size(); ++i)
-      {
-         device->setWorldMatrix(places[i]);
-         instances[i]->setCurrentDetail(0, 1.0f);
-         instances[i]->render();
-      }
-      gRenderInstManager.sort();
-      gRenderInstManager.render();
-      gRenderInstManager.clear();
-      glFinish();
-      return std::chrono::duration<double>(Clock::now() - start).count();
-   }
+   // The camera at the origin looking along +y over the crowd.
+   double render() { return benchDrawShapes(instances, places, 0); }
 };
 
 // One crowd: 100 frames to warm the device (programs, buffers: the first

@@ -368,6 +368,17 @@ def cube_mesh(half, y_offset=0.0):
             'radius': half * 2 + abs(y_offset)}
 
 
+def billboard_detail(name, size, equator, polar=0, polar_angle=0, detail=0, picture=64,
+                     poles=False):
+    """A detail record drawn as a billboard: subshape -1, its picture
+    parameters packed in the object detail word (bits 0-6 equator steps,
+    7-12 polar steps, 13-18 polar angle in pi/128, 19-22 the detail the
+    pictures show, 23-30 their size in pixels, 31 the poles)."""
+    packed = (equator & 0x7F) | (polar & 0x3F) << 7 | (polar_angle & 0x3F) << 13 | \
+        (detail & 0xF) << 19 | (picture & 0xFF) << 23 | (0x80000000 if poles else 0)
+    return (name, -1, packed, float(size), 0.0, -1.0)
+
+
 def write(shape):
     """The bytes of a shape file. shape keys (all optional): version,
     exporter, nodes [(name, parent)], objects [(name, numMeshes, startMesh,

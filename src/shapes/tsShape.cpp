@@ -26,6 +26,7 @@
 
 #include "console/console.h"
 #include "core/stream.h"
+#include "shapes/tsLastDetail.h"
 #include "shapes/tsMaterialList.h"
 #include "shapes/tsMesh.h"
 #include "shapes/tsShapeAlloc.h"
@@ -112,8 +113,8 @@ void TSShape::clearAll()
    for (TSMesh* mesh : meshes)
       if (mesh)
          mesh->~TSMesh();
-   for (TSLastDetail*& detail : billboardDetails)
-      detail = nullptr;
+   for (TSLastDetail* detail : billboardDetails)
+      delete detail;
    billboardDetails.clear();
    deleteAccelerators();
    collisionAccelerators.clear();

@@ -1,8 +1,8 @@
 // TSShape: the loaded, shared form of a ".dts" shape file: the node
 // hierarchy, objects with one mesh per detail level, decals, animated-texture
 // (IFL) materials, subshapes, detail levels, the default pose, the key arrays
-// of all sequences, triggers, names, meshes and the material list. One
-// TSShape exists per file (the resource manager's ".dts" loader makes it);
+// of all sequences, triggers, names, meshes, billboard pictures (tsLastDetail.h)
+// and the material list. One TSShape exists per file (the ".dts" loader makes it);
 // every object that shows it holds its own instance over it. Main thread.
 //
 // Shape file, versions 19 to 24 (little-endian):
@@ -40,6 +40,7 @@ class TSMaterialList;
 class TSMesh;
 class TSShapeAlloc;
 class TSLastDetail;
+class TSShapeInstance;
 class ConvexHullAccelerator;
 
 // A fixed array inside the shape's memory block: (pointer, count).
@@ -222,6 +223,13 @@ public:
    // for -1 or a detail that has no collision geometry.
    ConvexHullAccelerator* getAccelerator(S32 detail);
    void computeAccelerator(S32 detail);
+
+   // Makes the pictures of every billboard detail (subshape number below 0)
+   // from the instance, once: their parameters are packed in the detail's
+   // object detail number (bits 0-6 equator steps, 7-12 polar steps, 13-18
+   // polar angle in pi/128, 19-22 detail drawn, 23-30 picture size, 31
+   // poles).
+   void setupBillboardDetails(TSShapeInstance* instance);
 
    // The bounds of detail d's meshes in the default pose; nothing for -1.
    void computeBounds(S32 detail, Box3F& bounds) const;

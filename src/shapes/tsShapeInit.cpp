@@ -7,6 +7,7 @@
 #include "core/stream.h"
 #include "gfx/materials/materialPropertyMap.h"
 #include "math/mQuat.h"
+#include "shapes/tsLastDetail.h"
 #include "shapes/tsMaterialList.h"
 #include "shapes/tsMesh.h"
 #include "shapes/tsShape.h"
@@ -358,5 +359,31 @@ void TSShape::computeBounds(S32 detail, Box3F& out) const
       mesh->computeBounds(transform, box, -1, nullptr, nullptr);
       out.extend(box.minExtents);
       out.extend(box.maxExtents);
+   }
+}
+
+// ---- Billboard details --------------------------------------------------------
+
+void TSShape::setupBillboardDetails(TSShapeInstance* instance)
+{
+   if (!billboardDetails.empty())
+      return;
+   for (S32 i = 0; i < details.size(); ++i)
+   {
+      if (details[i].subShapeNum >= 0)
+         continue;
+      // Bits, lowest first: 0-6 equator steps, 7-12 polar steps, 13-18
+      // polar angle (pi/128 a unit), 19-22 detail drawn, 23-30 size, 31 poles.
+      const U32 packed = U32(details[i].objectDetailNum);
+      const U32 equatorSteps = packed & 0x7F;
+      const U32 polarSteps = (packed >> 7) & 0x3F;
+      const F32 polarAngle = F32((packed >> 13) & 0x3F) * 0.024543693f;
+      const S32 detail = S32((packed >> 19) & 0xF);
+      const U32 size = (packed >> 23) & 0xFF;
+      const bool poles = (packed >> 31) != 0;
+      while (billboardDetails.size() <= U32(i))
+         billboardDetails.push_back(nullptr);
+      billboardDetails[U32(i)] =
+          new TSLastDetail(instance, equatorSteps, polarSteps, polarAngle, poles, detail, size);
    }
 }

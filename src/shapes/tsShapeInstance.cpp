@@ -66,6 +66,8 @@ void TSShapeInstance::buildInstanceData(bool loadMaterials)
    forgetRaisedFlags(~0u);
    mCurrentDetailLevel = 0;
    updateAllSubshapes(true);
+   if (loadMaterials)
+      mShape->setupBillboardDetails(this);
 }
 
 void TSShapeInstance::initMeshObjects()

@@ -9,6 +9,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "gfx/texture/gfxTextureProfile.h"
+#include "shapes/tsLastDetail.h"
 #include "shapes/tsMaterialList.h"
 #include "shapes/tsMesh.h"
 
@@ -105,7 +106,9 @@ void TSShapeInstance::render(S32 detail, F32 intra, const Point3F* objectScale)
          mMeshObjects[U32(i)].render(d.objectDetailNum, mMaterialList);
       popNode();
    }
-   // A billboard detail draws its picture (none is made yet).
+   else if (d.subShapeNum < 0 && U32(detail) < mShape->billboardDetails.size() &&
+            mShape->billboardDetails[detail])
+      mShape->billboardDetails[detail]->render(TSMesh::smAlpha);
    endDetailStatics();
 }
 

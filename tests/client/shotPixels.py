@@ -2,7 +2,8 @@
 read_png(path) gives the rows of an 8-bit RGB or RGBA PNG as lists of
 (red, green, blue) tuples, top row first; png_complete(path) tells whether
 the client has finished writing the file (it exists from the moment the
-client starts writing it)."""
+client starts writing it); dominant_pixels(rows, channel) and centre(points)
+find a plainly coloured thing and its middle."""
 import struct
 import zlib
 
@@ -58,6 +59,23 @@ def read_png(path):
         rows.append([tuple(line[x:x + 3]) for x in range(0, stride, channels)])
         previous = line
     return rows
+
+
+def dominant_pixels(rows, channel, floor=60):
+    """The (x, y) of the pixels where channel (0 red, 1 green, 2 blue)
+    dominates clearly: above floor and above twice each other channel."""
+    found = []
+    for y, row in enumerate(rows):
+        for x, pixel in enumerate(row):
+            others = max(pixel[c] for c in range(3) if c != channel)
+            if pixel[channel] > floor and pixel[channel] > 2 * others:
+                found.append((x, y))
+    return found
+
+
+def centre(points):
+    """The mean (x, y) of a non-empty list of points."""
+    return (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
 
 
 def ground_texture(rows, box):

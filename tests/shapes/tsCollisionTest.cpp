@@ -22,12 +22,8 @@
 
 namespace
 {
-enum Object : U32
-{
-   Limb,
-   Ball,
-   Flag
-};
+// The limb's objects are the limb, the ball and the flag.
+constexpr U32 BallObject = 1;
 
 class CollisionTest : public ConsoleSuite
 {
@@ -83,7 +79,7 @@ TEST_F(CollisionTest, WithoutARecordTheFirstHitAnswers)
 
 TEST_F(CollisionTest, NearlyInvisibleObjectsAndDetailMinusOneTakeNoPart)
 {
-   instance->mMeshObjects[Ball].visible = 0.005f;
+   instance->mMeshObjects[BallObject].visible = 0.005f;
    RayInfo info;
    ASSERT_TRUE(instance->castRay(Point3F(0, 0, 3), Point3F(0, 0, -1), &info, 0));
    EXPECT_NEAR(0.625f, info.t, 1e-6f);

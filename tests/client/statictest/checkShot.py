@@ -12,22 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from shotPixels import read_png  # noqa: E402
-
-
-def pixels(rows, channel):
-    """The pixels where channel dominates clearly."""
-    found = []
-    for y, row in enumerate(rows):
-        for x, pixel in enumerate(row):
-            others = max(pixel[c] for c in range(3) if c != channel)
-            if pixel[channel] > 60 and pixel[channel] > 2 * others:
-                found.append((x, y))
-    return found
-
-
-def centre(points):
-    return (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
+from shotPixels import centre, dominant_pixels, read_png  # noqa: E402
 
 
 def project(x, z, width, height):
@@ -37,8 +22,8 @@ def project(x, z, width, height):
 root = sys.argv[1]
 shots = {name: read_png(os.path.join(root, "statictest", "shots", name + ".png")) for name in ("first", "second")}
 width, height = len(shots["first"][0]), len(shots["first"])
-red = {name: pixels(rows, 0) for name, rows in shots.items()}
-green = {name: pixels(rows, 1) for name, rows in shots.items()}
+red = {name: dominant_pixels(rows, 0) for name, rows in shots.items()}
+green = {name: dominant_pixels(rows, 1) for name, rows in shots.items()}
 
 wall = project(-3.0, 2.0, width, height)
 seen = red["first"] and math.dist(centre(red["first"]), wall) < width * 0.02
