@@ -38,17 +38,8 @@ protected:
       PlayerWorld::TearDown();
    }
 
-   // Nothing moves or turns the client's player but what a test sets.
-   static void zeroMoveVariables()
-   {
-      for (const char* name : {"mvForwardAction", "mvBackwardAction", "mvUpAction", "mvDownAction",
-                               "mvLeftAction", "mvRightAction", "mvFreeLook", "mvPitch", "mvYaw", "mvRoll"})
-         Con::setVariable(name, "0");
-      for (U32 i = 0; i < MoveRecord::TriggerCount; ++i)
-         Con::setVariable(("mvTriggerCount" + std::to_string(i)).c_str(), "0");
-   }
-
-   void frame()
+   // One frame; a test class may order its parts differently.
+   virtual void frame()
    {
       Platform::advanceTime(FrameMs);
       Sim::advanceTime(FrameMs);
@@ -69,8 +60,9 @@ protected:
       keep(TestBlock::make(box, true, 0.0f, true));
    }
 
-   // Connects a client whose host player stands at position.
-   void connect(const Point3F& position, U32 latencyMs)
+   // Connects a client whose host player (of playerData) stands at
+   // position, with latencyMs of simulated latency each way.
+   void connect(const Point3F& position, U32 latencyMs = 100)
    {
       client = new GameConnection;
       ASSERT_TRUE(client->registerObject());
@@ -79,7 +71,7 @@ protected:
       ASSERT_TRUE(host);
       host->setSimulatedNetParams(0.0f, latencyMs);
       client->setSimulatedNetParams(0.0f, latencyMs);
-      served = makePlayer("WalkerData", position);
+      served = makePlayer(playerData, position);
       Sim::getRootGroup()->addObject(served);
       host->setControlObject(served);
       host->activateGhosting();
@@ -88,7 +80,9 @@ protected:
       ASSERT_TRUE(clientPlayer());
    }
 
-   GameBase* clientPlayer() { return client ? client->getControlObject() : nullptr; }
+   Player* clientPlayer() { return client ? dynamic_cast<Player*>(client->getControlObject()) : nullptr; }
+
+   const char* playerData = "WalkerData";
 
    SimObjectPtr<GameConnection> client;
    SimObjectPtr<GameConnection> host;
