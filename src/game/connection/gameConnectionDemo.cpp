@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -216,9 +217,12 @@ bool GameConnection::readDemoState(BitStream* stream)
       setPacketError("holds %u moves, more than %u", count, MaxDemoMoves);
       return false;
    }
+   // The camera values feed every frame's view: only numbers are taken.
    mFirstPerson = firstPerson != 0;
-   mCameraBlend = std::clamp(blend, 0.0f, 1.0f);
-   mCameraBlendSpeed = blendSpeed;
+   if (std::isfinite(blend))
+      mCameraBlend = std::clamp(blend, 0.0f, 1.0f);
+   if (std::isfinite(blendSpeed))
+      mCameraBlendSpeed = blendSpeed;
    mMoves.clear();
    mMoves.setCounters(first, acked, applied);
    for (U32 i = 0; i < count; ++i)
