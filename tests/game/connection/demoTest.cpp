@@ -344,4 +344,39 @@ TEST_F(DemoTest, ADatablockAHostCouldNotSendIsRefused)
    user->deleteObject();
    imposter->deleteObject();
 }
+// A connection that plays a demo may record at the same time: each move it
+// replays is recorded again, as the client made it.
+TEST_F(DemoTest, APlayingConnectionRecordsTheMovesItReplays)
+{
+   recordWalk(30);
+   if (HasFatalFailure())
+      return;
+   const U32 id = play();
+   ASSERT_NE(0u, id);
+   eval("$player.startRecording(\"demos/again.dem\");");
+   EXPECT_EQ("1", eval("return $player.isDemoRecording();"));
+   playToEnd(id);
+   ASSERT_FALSE(Sim::findObject(id));
+   const std::vector<U8> first = readBytes(kDemo);
+   const std::vector<U8> again = readBytes("demos/again.dem");
+   // The moves of both files, block by block.
+   auto moves = [](const std::vector<U8>& bytes)
+   {
+      std::vector<std::vector<U8>> found;
+      size_t at = 8 + wordAt(bytes, 4);
+      while (at + 2 <= bytes.size())
+      {
+         const U32 header = U32(bytes[at]) | U32(bytes[at + 1]) << 8;
+         const size_t size = header & 0xFFF;
+         at += 2;
+         if (header >> 12 == GameConnection::MoveBlockType && at + size <= bytes.size())
+            found.emplace_back(bytes.begin() + long(at), bytes.begin() + long(at + size));
+         at += size;
+      }
+      return found;
+   };
+   const auto recorded = moves(first);
+   EXPECT_EQ(30u, recorded.size());
+   EXPECT_EQ(recorded, moves(again));
+}
 } // namespace
