@@ -89,21 +89,21 @@ void GameConnection::writeProtocolState(Stream* stream)
    mLastRecordedSyncTime = Platform::getVirtualTime();
 }
 
-// In id order, each as the host's datablock event packs it.
+// In id order, each as the host's datablock event packs it. A client's
+// datablocks belong to the connection that received them, not to the
+// datablock group: they are found by id.
 void GameConnection::writeDemoDataBlocks(BitStream* stream)
 {
    auto* resizable = static_cast<ResizeBitStream*>(stream);
-   std::vector<std::pair<U32, U32>> byId; // id, index in the group
-   SimDataBlockGroup* group = Sim::getDataBlockGroup();
-   const U32 total = group ? group->size() : 0;
+   std::vector<SimDataBlock*> dataBlocks;
+   for (U32 id = SimDataBlock::FirstId; id <= SimDataBlock::LastId; ++id)
+      if (auto* dataBlock = dynamic_cast<SimDataBlock*>(Sim::findObject(id)))
+         dataBlocks.push_back(dataBlock);
+   const U32 total = U32(dataBlocks.size());
    for (U32 index = 0; index < total; ++index)
-      if (SimDataBlock::isDataBlockId(group->at(index)->getId()))
-         byId.emplace_back(group->at(index)->getId(), index);
-   std::sort(byId.begin(), byId.end());
-   for (const auto& [id, index] : byId)
    {
       stream->writeFlag(true);
-      SimDataBlockEvent event(static_cast<SimDataBlock*>(group->at(index)), index, total);
+      SimDataBlockEvent event(dataBlocks[index], index, total);
       event.pack(this, stream);
       resizable->ensureSpace();
    }

@@ -379,4 +379,24 @@ TEST_F(DemoTest, APlayingConnectionRecordsTheMovesItReplays)
    EXPECT_EQ(30u, recorded.size());
    EXPECT_EQ(recorded, moves(again));
 }
+// A datablock the client received belongs to its connection, not to the
+// datablock group: it travels in the demo all the same and is made again
+// by the playing connection, which owns it.
+TEST_F(DemoTest, TheClientsReceivedDatablocksAreMadeAgainOnPlayback)
+{
+   eval("datablock GameBaseData(ReceivedData) { category = \"kept\"; };");
+   const U32 id = Sim::findObject("ReceivedData")->getId();
+   recordWalk(5, nullptr,
+              [](GameConnection* connection) { connection->addObject(Sim::findObject("ReceivedData")); });
+   if (HasFatalFailure())
+      return;
+   EXPECT_FALSE(Sim::findObject(id)); // gone with its connection
+   const U32 player = play();
+   ASSERT_NE(0u, player);
+   auto* made = dynamic_cast<GameBaseData*>(Sim::findObject(id));
+   ASSERT_TRUE(made);
+   EXPECT_EQ(Sim::findObject(player), made->getGroup());
+   playToEnd(player);
+   EXPECT_FALSE(Sim::findObject(id));
+}
 } // namespace
