@@ -10,6 +10,7 @@
 #include "../../core/consoleCapture.h"
 #include "console/simObjects/simDataBlock.h"
 #include "core/resManager.h"
+#include "game/camera/camera.h"
 #include "game/objects/item.h"
 
 #include <gtest/gtest.h>
@@ -398,5 +399,38 @@ TEST_F(DemoTest, TheClientsReceivedDatablocksAreMadeAgainOnPlayback)
    EXPECT_EQ(Sim::findObject(player), made->getGroup());
    playToEnd(player);
    EXPECT_FALSE(Sim::findObject(id));
+}
+// A camera driven at double speed (trigger 0) plays back as recorded too.
+TEST_F(DemoTest, ADrivenCameraPlaysBackTickForTick)
+{
+   eval("datablock CameraData(DemoObserver) { category = \"test\"; };");
+   SimObjectPtr<SimObject> camera(
+       Sim::findObject(eval("return new Camera() { dataBlock = DemoObserver; };").c_str()));
+   ASSERT_TRUE(camera);
+   keep(camera.getObject());
+   connectControlling(dynamic_cast<ShapeBase*>(camera.getObject()), 100);
+   if (HasFatalFailure())
+      return;
+   eval(std::to_string(client->getId()) + ".startRecording(\"" + kDemo + "\");");
+   eval("$mvForwardAction = 1; $mvTriggerCount0 = 1;");
+   std::vector<Point3F> recorded, played;
+   for (int i = 0; i < 60; ++i)
+   {
+      if (i == 50)
+         eval("$mvForwardAction = 0; $mvTriggerCount0 = 0;");
+      frame();
+      recorded.push_back(client->getControlObject()->getPosition());
+   }
+   EXPECT_GT((recorded.back() - recorded.front()).len(), 100.0f); // it drove
+   client->stopRecording();
+   client->deleteObject();
+   camera->deleteObject();
+   const U32 id = play();
+   ASSERT_NE(0u, id);
+   playToEnd(id, &played);
+   ASSERT_EQ(recorded.size(), played.size());
+   for (size_t i = 0; i < recorded.size(); ++i)
+      ASSERT_NEAR(0.0f, (recorded[i] - played[i]).len(), 1e-3f)
+          << "tick " << i << ": recorded " << recorded[i].y << ", played " << played[i].y;
 }
 } // namespace

@@ -64,6 +64,14 @@ protected:
    // position, with latencyMs of simulated latency each way.
    void connect(const Point3F& position, U32 latencyMs = 100)
    {
+      served = makePlayer(playerData, position);
+      Sim::getRootGroup()->addObject(served);
+      connectControlling(served, latencyMs);
+   }
+
+   // Connects a client to control the host's object.
+   void connectControlling(ShapeBase* object, U32 latencyMs)
+   {
       client = new GameConnection;
       ASSERT_TRUE(client->registerObject());
       ASSERT_STREQ("", client->connectLocal());
@@ -71,13 +79,11 @@ protected:
       ASSERT_TRUE(host);
       host->setSimulatedNetParams(0.0f, latencyMs);
       client->setSimulatedNetParams(0.0f, latencyMs);
-      served = makePlayer(playerData, position);
-      Sim::getRootGroup()->addObject(served);
-      host->setControlObject(served);
+      host->setControlObject(object);
       host->activateGhosting();
-      for (int i = 0; i < 60 && !clientPlayer(); ++i)
+      for (int i = 0; i < 60 && !client->getControlObject(); ++i)
          frame();
-      ASSERT_TRUE(clientPlayer());
+      ASSERT_TRUE(client->getControlObject());
    }
 
    Player* clientPlayer() { return client ? dynamic_cast<Player*>(client->getControlObject()) : nullptr; }
