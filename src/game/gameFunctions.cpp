@@ -253,6 +253,11 @@ F32 getGameVisibleDistance()
    return DefaultGameVisibleDistance;
 }
 
+bool startSceneLighting(const char* callback, U32 flags)
+{
+   return gSceneLighting && gSceneLighting(callback, flags);
+}
+
 void setSceneLightingFn(SceneLightingFn fn)
 {
    gSceneLighting = fn;
@@ -329,7 +334,7 @@ ConsoleFunction(lightScene, bool, 1, 3, "([completeCallbackFn], [mode])")
       else if (!strcasecmp(argv[2], "forceWritable"))
          flag = 2;
    }
-   return gSceneLighting && gSceneLighting(argc > 1 ? argv[1] : "", flag);
+   return startSceneLighting(argc > 1 ? argv[1] : "", flag);
 }
 
 ConsoleFunction(strToPlayerName, const char*, 2, 2, "(string name)")

@@ -100,6 +100,8 @@ F32 getGameVisibleDistance();
 // one no lighting starts.
 using SceneLightingFn = bool (*)(const char* callback, U32 flags);
 void setSceneLightingFn(SceneLightingFn fn);
+// Starts the scene lighting through that hook; false without one.
+bool startSceneLighting(const char* callback, U32 flags);
 
 // The debug test ray of the game view's mouse: written while not snapped.
 struct DebugTestRay

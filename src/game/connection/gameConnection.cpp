@@ -602,19 +602,6 @@ void GameConnection::onPacketDropped(PacketNotify* notify)
       mCameraFovChanged = true;
 }
 
-// A recorded move goes into the queue as the client made it.
-void GameConnection::playRecordedBlock(U32 type, U32 size, const void* data)
-{
-   if (type == 2 && size == sizeof(MoveRecord))
-   {
-      MoveRecord move;
-      std::memcpy(&move, data, sizeof(move));
-      mMoves.queueMove(move);
-      return;
-   }
-   Parent::playRecordedBlock(type, size, data);
-}
-
 // --- control and camera ----------------------------------------------------------------------
 
 bool GameConnection::takeControlOf(ShapeBase* object)
@@ -880,7 +867,7 @@ void GameConnection::collectMove()
       return;
    mMoves.queueMove(move);
    move.sequence = move.timesSent = 0;
-   recordBlock(2, sizeof(move), &move);
+   recordBlock(MoveBlockType, sizeof(move), &move);
 }
 
 bool GameConnection::playNextDemoBlock(U32* blockType)

@@ -121,6 +121,37 @@ public:
    void onPacketDropped(PacketNotify* notify) override;
    void playRecordedBlock(U32 type, U32 size, const void* data) override;
 
+   // --- demos (gameConnectionDemo.cpp) -------------------------------------------------
+   // A recording's start block holds what the client knows when it starts,
+   // in this order (bits, lowest first; strings of at most 255 characters):
+   //   per datablock, ids 3..131074 in order: 1, its SimDataBlockEvent
+   //       packed form; then 0
+   //   U8 first person, F32 camera blend, F32 camera blend speed
+   //   U32 last acknowledged, last applied, first move sequence
+   //   string $Client::MissionFile
+   //   U32 queued moves, each in its wire form
+   //   per dynamic field named "demo..." (any case): 1, the name without
+   //       its first four characters, the value; then 0
+   //   the networking core's state (NetConnection::writeProtocolState)
+   //   U32 control object's ghost index (all bits set: none), its control
+   //       data; U32 camera object's index, its control data unless it is
+   //       the control object
+   // Moves follow as blocks of type 2 (MoveBlockType), the 64-byte record.
+   // The start block is outside data when played: its datablocks pass the
+   // checks and caps of a host's, the mission file must lie below a mod
+   // path and field names are identifiers.
+   static constexpr U32 MoveBlockType = 2;
+   static constexpr U32 MaxDemoMoves = MoveList::MaxServerQueue;
+   void writeProtocolState(Stream* stream) override;
+   bool readProtocolState(Stream* stream) override;
+   // Plays the recording (a path the caller expanded): the connection
+   // becomes the process's connection to a server, restores the start block
+   // and lights the scene. On failure it prints "Unable to open demo file",
+   // deletes itself and answers false.
+   bool playDemo(const char* fileName);
+   // Posts "demoPlaybackComplete" at the current simulation time.
+   void onRecordingEnded() override;
+
    // --- control and camera ----------------------------------------------------------------
    void setControlObject(ShapeBase* object);
    ShapeBase* getControlShape() const;
@@ -190,6 +221,17 @@ protected:
    bool mAIControlled = false;
 
 private:
+   // The start block's parts; each false when the stream is bad, the data
+   // fails a check or a script deleted the connection (then self is null).
+   void writeDemoDataBlocks(BitStream* stream);
+   void writeDemoFields(BitStream* stream);
+   void writeDemoObjects(BitStream* stream);
+   bool readDemoDataBlocks(BitStream* stream, const SimObjectPtr<GameConnection>& self);
+   bool readDemoState(BitStream* stream);
+   bool readDemoFields(BitStream* stream);
+   bool readDemoObject(BitStream* stream, bool camera, S32* controlIndex,
+                       const SimObjectPtr<GameConnection>& self);
+
    // Drops obj from whatever else controls it, then tells it this one does.
    // False when a script deleted this connection or obj on the way.
    bool takeControlOf(ShapeBase* obj);

@@ -250,8 +250,14 @@ bool NetConnection::startPlayback(const char* fileName)
       Con::errorf("NetConnection::startPlayback - cannot open '%s'", nameOf(fileName));
       return false;
    }
+   // Restoring the state registers objects, whose scripts may delete the
+   // connection.
+   SimObjectPtr<NetConnection> self(this);
+   const bool restored = readRecordedState();
+   if (!self)
+      return false;
    bool bad = true;
-   if (readRecordedState() && readNextBlockHeader(&bad))
+   if (restored && readNextBlockHeader(&bad))
       return true;
    if (!bad)
       Con::errorf("NetConnection::startPlayback - '%s' holds no recorded blocks",

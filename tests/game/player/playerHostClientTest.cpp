@@ -7,7 +7,7 @@
 // into the wall; each time it stands, both sides agree within 0.05. On
 // another floor it walks through a trigger (entered once, left once; the
 // trigger stays on the host) into a static mesh, whose hull stops it.
-#include "playerTestSupport.h"
+#include "../connection/hostedPlayerWorld.h"
 
 #include "core/resManager.h"
 #include "game/connection/gameConnection.h"
@@ -22,13 +22,14 @@
 
 namespace
 {
-class PlayerHostClient : public PlayerWorld
+class PlayerHostClient : public HostedPlayerWorld
 {
 protected:
+   PlayerHostClient() { playerData = "RunnerData"; }
+
    static void SetUpTestSuite()
    {
-      PlayerWorld::SetUpTestSuite();
-      registerMoveVariables();
+      HostedPlayerWorld::SetUpTestSuite();
       std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/game/statics/staticPair.dts",
                                  root->path() + "/common/shapes/staticPair.dts");
       const char* paths[] = {"common"};
@@ -47,11 +48,7 @@ protected:
    }
 
    // One 32 ms pass of the main loop.
-   void frame() { stepLocalFrame(host, client); }
-   Player* clientPlayer()
-   {
-      return client ? dynamic_cast<Player*>(client->getControlObject()) : nullptr;
-   }
+   void frame() override { stepLocalFrame(host, client); }
    // Runs frames until the host's player has stood still for a while.
    void settle()
    {
@@ -72,49 +69,6 @@ protected:
       EXPECT_LT(gap, 0.05f) << phase << ": host " << served->getPosition().y << " " << served->getPosition().z
                             << ", client " << mine->getPosition().y << " " << mine->getPosition().z;
    }
-
-   void TearDown() override
-   {
-      if (client)
-         client->deleteObject();
-      if (host)
-         host->deleteObject();
-      PlayerWorld::TearDown();
-   }
-
-   // Nothing turns or moves the player but what a test sets.
-   static void zeroMoveVariables()
-   {
-      for (const char* name : {"mvForwardAction", "mvBackwardAction", "mvUpAction", "mvDownAction", "mvLeftAction",
-                               "mvRightAction", "mvFreeLook", "mvPitch", "mvYaw", "mvRoll", "mvPitchUpSpeed",
-                               "mvPitchDownSpeed", "mvYawLeftSpeed", "mvYawRightSpeed", "mvRollLeftSpeed",
-                               "mvRollRightSpeed", "mvXAxis_L", "mvYAxis_L", "mvXAxis_R", "mvYAxis_R"})
-         Con::setVariable(name, "0");
-      for (U32 i = 0; i < MoveRecord::TriggerCount; ++i)
-         Con::setVariable(("mvTriggerCount" + std::to_string(i)).c_str(), "0");
-   }
-   // Connects a client and gives it a player at position.
-   void connect(const Point3F& position)
-   {
-      client = new GameConnection;
-      ASSERT_TRUE(client->registerObject());
-      ASSERT_STREQ("", client->connectLocal());
-      host = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
-      ASSERT_TRUE(host);
-      host->setSimulatedNetParams(0.0f, 100);
-      client->setSimulatedNetParams(0.0f, 100);
-      served = makePlayer("RunnerData", position);
-      Sim::getRootGroup()->addObject(served);
-      host->setControlObject(served);
-      host->activateGhosting();
-      for (int i = 0; i < 60 && !clientPlayer(); ++i)
-         frame();
-      ASSERT_TRUE(clientPlayer());
-   }
-
-   SimObjectPtr<GameConnection> client;
-   SimObjectPtr<GameConnection> host;
-   Player* served = nullptr;
 };
 
 TEST_F(PlayerHostClient, TheClientsPlayerFollowsTheHostsThroughEveryPhase)

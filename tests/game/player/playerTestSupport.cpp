@@ -2,6 +2,7 @@
 
 #include "../../consoleTestSupport.h"
 #include "core/resManager.h"
+#include "game/connection/moveRecord.h"
 #include "game/player/playerCollision.h"
 #include "shapes/tsShape.h"
 #include "sim/container.h"
@@ -202,4 +203,15 @@ PlayerProbe* PlayerWorld::makePlayer(const char* dataBlock, const Point3F& posit
 std::string PlayerWorld::eval(const std::string& text)
 {
    return Con::evaluate(text.c_str());
+}
+
+void PlayerWorld::zeroMoveVariables()
+{
+   for (const char* name : {"mvForwardAction", "mvBackwardAction", "mvUpAction", "mvDownAction", "mvLeftAction",
+                            "mvRightAction", "mvFreeLook", "mvPitch", "mvYaw", "mvRoll", "mvPitchUpSpeed",
+                            "mvPitchDownSpeed", "mvYawLeftSpeed", "mvYawRightSpeed", "mvRollLeftSpeed",
+                            "mvRollRightSpeed", "mvXAxis_L", "mvYAxis_L", "mvXAxis_R", "mvYAxis_R"})
+      Con::setVariable(name, "0");
+   for (U32 i = 0; i < MoveRecord::TriggerCount; ++i)
+      Con::setVariable(("mvTriggerCount" + std::to_string(i)).c_str(), "0");
 }

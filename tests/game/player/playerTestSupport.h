@@ -88,6 +88,8 @@ protected:
       return object;
    }
    static std::string eval(const std::string& text);
+   // Nothing turns or moves a client's player but what a test sets.
+   static void zeroMoveVariables();
 
    std::vector<SimObjectPtr<SimObject>> made;
    static TempDir* root;
