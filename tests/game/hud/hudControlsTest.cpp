@@ -1,0 +1,177 @@
+// The heads-up display controls' arithmetic: the clock's text and its run
+// with the virtual time, the damage and health bars' fills, the pulse, and
+// which shapes get a name (range, the view cone by the cosine of half the
+// field of view, the fade towards the visible distance).
+#include "../gameViewTestSupport.h"
+
+#include "game/hud/hudControls.h"
+#include "platform/platformTimer.h"
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr F32 kPi = 3.14159265358979f;
+
+TEST(HudClock, ShowsMinutesAndSecondsWithoutHours)
+{
+   const struct
+   {
+      U32 seconds;
+      const char* text;
+   } cases[] = {{0, "00:00"}, {59, "00:59"}, {60, "01:00"}, {3599, "59:59"},
+                {3600, "00:00"}, {3725, "02:05"}, {90061, "01:01"}};
+   for (const auto& c : cases)
+      EXPECT_EQ(c.text, GuiClockHud::formatTime(c.seconds)) << c.seconds;
+}
+
+class HudView : public GameViewTest
+{
+};
+
+TEST_F(HudView, SetTimeStartsTheClockThatRunsWithVirtualTime)
+{
+   Con::evaluate("new GuiClockHud(TestClock);");
+   auto* clock = dynamic_cast<GuiClockHud*>(Sim::findObject("TestClock"));
+   ASSERT_TRUE(clock);
+   Con::evaluate("TestClock.setTime(3725);");
+   EXPECT_FLOAT_EQ(3725.0f, clock->getTime());
+   EXPECT_EQ("02:05", GuiClockHud::formatTime(U32(clock->getTime())));
+   Platform::advanceTime(2500);
+   EXPECT_EQ("3727.5", std::string(Con::evaluate("return TestClock.getTime();")));
+   EXPECT_EQ("02:07", GuiClockHud::formatTime(U32(clock->getTime())));
+   clock->deleteObject();
+}
+
+TEST(HudDamageBar, FillIsOnePixelInAndASliverIsTwoWide)
+{
+   const RectI bar(Point2I(10, 20), Point2I(50, 4));
+   const struct
+   {
+      F32 value;
+      S32 width; // 0: nothing filled
+   } cases[] = {{1.0f, 49}, {0.5f, 24}, {1.0f / 49.0f, 2}, {1.5f / 49.0f, 2},
+                {2.0f / 49.0f, 2}, {0.01f, 0}, {0.0f, 0}, {-1.0f, 0}, {2.0f, 49}};
+   for (const auto& c : cases)
+   {
+      const RectI fill = GuiCrossHairHud::damageFillRect(bar, c.value);
+      EXPECT_EQ(c.width, fill.extent.x) << c.value;
+      if (c.width > 0)
+      {
+         EXPECT_EQ(Point2I(11, 21), fill.point) << c.value;
+         EXPECT_EQ(3, fill.extent.y) << c.value;
+      }
+   }
+}
+
+TEST(HudHealthBar, WideBarsFillFromTheLeftOthersFromTheBottom)
+{
+   const struct
+   {
+      RectI rect;
+      F32 value;
+      RectI bar;
+   } cases[] = {
+       {RectI(10, 20, 100, 10), 0.5f, RectI(10, 20, 50, 10)},
+       {RectI(10, 20, 100, 10), 0.333f, RectI(10, 20, 33, 10)},
+       {RectI(10, 20, 10, 100), 0.5f, RectI(10, 70, 10, 50)},
+       {RectI(10, 20, 40, 40), 0.25f, RectI(10, 50, 40, 10)},
+       {RectI(10, 20, 40, 40), 1.0f, RectI(10, 20, 40, 40)},
+       {RectI(10, 20, 40, 40), 0.0f, RectI(10, 60, 40, 0)},
+   };
+   for (const auto& c : cases)
+   {
+      const RectI bar = GuiHealthBarHud::barRect(c.rect, c.value);
+      EXPECT_EQ(c.bar.point, bar.point) << c.rect.extent.x << "x" << c.rect.extent.y << " " << c.value;
+      EXPECT_EQ(c.bar.extent, bar.extent) << c.rect.extent.x << "x" << c.rect.extent.y << " " << c.value;
+   }
+}
+
+TEST(HudHealthBar, PulsesBelowTheThresholdAsATriangleWave)
+{
+   const struct
+   {
+      F32 value;
+      S32 rate;
+      U32 time;
+      F32 alpha;
+   } cases[] = {{0.1f, 0, 250, 1.0f},    {0.5f, 1000, 250, 1.0f}, {0.3f, 1000, 250, 1.0f},
+                {0.1f, 1000, 0, 0.0f},   {0.1f, 1000, 250, 0.5f}, {0.1f, 1000, 500, 1.0f},
+                {0.1f, 1000, 750, 0.5f}, {0.1f, 1000, 1250, 0.5f}};
+   for (const auto& c : cases)
+      EXPECT_FLOAT_EQ(c.alpha, GuiHealthBarHud::pulseAlpha(c.value, c.rate, 0.3f, c.time))
+          << c.value << " " << c.rate << " " << c.time;
+}
+
+// A point at distance d, turned by angle (radians) off the forward axis +y.
+Point3F offAxis(F32 d, F32 angle)
+{
+   return Point3F(d * std::sin(angle), d * std::cos(angle), 0.0f);
+}
+
+TEST(HudShapeNames, OnlyShapesInsideTheConeAndRangeGetANameThatFades)
+{
+   GuiShapeNameHud::View view;
+   view.position = Point3F(0, 0, 0);
+   view.forward = Point3F(0, 1, 0);
+   view.visibleDistance = 500.0f;
+   view.fadeDistance = 50.0f;
+   const F32 deg = kPi / 180.0f;
+   const struct
+   {
+      F32 halfFov;
+      Point3F point;
+      F32 opacity; // negative: no name
+   } cases[] = {
+       {45 * deg, offAxis(10, 0), 1.0f},
+       // Within 45 degrees, though the cosine (0.77) is below the angle (0.79).
+       {45 * deg, offAxis(10, 40 * deg), 1.0f},
+       {45 * deg, offAxis(10, 50 * deg), -1.0f},
+       // A narrow view: 30 degrees off is outside, though its cosine exceeds the angle.
+       {0.2f, offAxis(10, 30 * deg), -1.0f},
+       {0.2f, offAxis(10, 0.1f), 1.0f},
+       {45 * deg, offAxis(10, 180 * deg), -1.0f},
+       {45 * deg, Point3F(0, 0, 0), -1.0f},
+       {45 * deg, offAxis(500, 0), -1.0f},
+       {45 * deg, offAxis(49, 0), 1.0f},
+       {45 * deg, offAxis(275, 0), 0.5f},
+       {45 * deg, offAxis(455, 0), 0.1f},
+   };
+   for (const auto& c : cases)
+   {
+      view.halfFov = c.halfFov;
+      const F32 opacity = GuiShapeNameHud::nameOpacity(view, c.point);
+      if (c.opacity < 0.0f)
+         EXPECT_LT(opacity, 0.0f) << c.point.x << " " << c.point.y << " fov/2 " << c.halfFov;
+      else
+         EXPECT_NEAR(c.opacity, opacity, 1e-4f) << c.point.x << " " << c.point.y << " fov/2 " << c.halfFov;
+   }
+}
+
+TEST_F(HudView, FieldsKeepTheirDefaultsAndTheCrossHairIsABitmapControl)
+{
+   Con::evaluate("new GuiCrossHairHud(TestCross); new GuiShapeNameHud(TestNames);"
+                 "new GuiHealthBarHud(TestHealth);");
+   const struct
+   {
+      const char* expression;
+      const char* value;
+   } cases[] = {
+       {"TestCross.damageRect", "50 4"},
+       {"TestCross.damageOffset", "0 32"},
+       {"TestCross.damageFrameColor", "1 0.6 0 1"},
+       {"TestCross.isMemberOfClass(GuiBitmapCtrl)", "1"},
+       {"TestNames.verticalOffset", "0.5"},
+       {"TestNames.distanceFade", "0.1"},
+       {"TestNames.fillColor", "0.25 0.25 0.25 0.25"},
+       {"TestHealth.pulseThreshold", "0.3"},
+       {"TestHealth.displayEnergy", "0"},
+       {"TestHealth.fillColor", "0 0 0 0.5"},
+   };
+   for (const auto& c : cases)
+      EXPECT_EQ(c.value, std::string(Con::evaluate((std::string("return ") + c.expression + ";").c_str())))
+          << c.expression;
+   Con::evaluate("TestCross.delete(); TestNames.delete(); TestHealth.delete();");
+}
+} // namespace
