@@ -322,7 +322,9 @@ void GuiShapeNameHud::drawShapeName(ShapeBase* shape, const View& view)
    auto* view3D = static_cast<GuiTSCtrl*>(getParent());
    if (hidden || !view3D->project(point, screen))
       return;
-   drawName(Point2I(S32(screen.x), S32(screen.y)), shape->getShapeName(), opacity);
+   const Point2I at(S32(screen.x), S32(screen.y));
+   mDrawn.push_back({shape->getShapeName(), at, opacity});
+   drawName(at, shape->getShapeName(), opacity);
 }
 
 void GuiShapeNameHud::drawNamesIn(SimSet* set, const View& view, ShapeBase* control)
@@ -343,6 +345,7 @@ void GuiShapeNameHud::onRender(Point2I offset, const RectI& updateRect)
    GFXDevice* device = GFXDevice::getActive();
    if (!device)
       return;
+   mDrawn.clear();
    if (mShowFill)
       device->fillRectI(updateRect, ColorI(mFillColor));
    GameConnection* connection = GameConnection::getConnectionToServer();

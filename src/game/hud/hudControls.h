@@ -21,6 +21,7 @@
 #include "math/mRect.h"
 
 #include <string>
+#include <vector>
 
 class ShapeBase;
 
@@ -130,6 +131,15 @@ public:
    // point is at the camera, at or beyond the visible distance, or outside
    // the cone of half the field of view around the forward axis.
    static F32 nameOpacity(const View& view, const Point3F& point);
+   // The names drawn by the last render with their screen points and
+   // opacities, in drawing order (for tests and debugging).
+   struct DrawnName
+   {
+      std::string name;
+      Point2I point;
+      F32 opacity;
+   };
+   const std::vector<DrawnName>& getDrawnNames() const { return mDrawn; }
 
 protected:
    void drawName(Point2I point, const char* name, F32 opacity);
@@ -145,4 +155,5 @@ protected:
    bool mShowFrame = true;
    F32 mVerticalOffset = 0.5f;
    F32 mDistanceFade = 0.1f;
+   std::vector<DrawnName> mDrawn;
 };

@@ -4,9 +4,12 @@
 // field of view, the fade towards the visible distance).
 #include "../gameViewTestSupport.h"
 
+#include "game/gameTSCtrl.h"
 #include "game/hud/hudControls.h"
 #include "platform/platformTimer.h"
+#include "sceneGraph/sceneGraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -173,5 +176,92 @@ TEST_F(HudView, FieldsKeepTheirDefaultsAndTheCrossHairIsABitmapControl)
       EXPECT_EQ(c.value, std::string(Con::evaluate((std::string("return ") + c.expression + ";").c_str())))
           << c.expression;
    Con::evaluate("TestCross.delete(); TestNames.delete(); TestHealth.delete();");
+}
+} // namespace
+
+namespace
+{
+// A target as the client holds it: a ghost in the connection's group.
+class ClientTarget : public RayTargetShape
+{
+public:
+   // Named first: a ghost takes its name only from the network.
+   void becomeGhost(const char* name)
+   {
+      if (name)
+         setShapeName(name);
+      mNetFlags |= IsGhost;
+   }
+};
+
+// The names over PlayGui's client scene: the camera at (0, -50, 10) looks
+// along +y with a 90 degree field of view.
+class HudShapeNameView : public HudView
+{
+protected:
+   void SetUp() override
+   {
+      HudView::SetUp();
+      eval("new GameTSCtrl(PlayGui) { position = \"0 0\"; extent = \"800 600\";"
+           "  new GuiShapeNameHud(TestNames) { position = \"0 0\"; extent = \"800 600\"; }; };");
+      mView = dynamic_cast<GuiTSCtrl*>(Sim::findObject("PlayGui"));
+      mHud = dynamic_cast<GuiShapeNameHud*>(Sim::findObject("TestNames"));
+      ASSERT_TRUE(mView && mHud);
+      mMade.emplace_back(mView);
+      placeCamera(Point3F(0, -50, 10), 0.0f);
+   }
+   // A client target of half size 2; a null name leaves it unnamed.
+   void addGhost(const Point3F& centre, const char* name)
+   {
+      auto* target = new ClientTarget;
+      target->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("ViewCameraData")));
+      MatrixF transform;
+      transform.setPosition(centre);
+      target->setTransform(transform);
+      target->setBox(Box3F(Point3F(-2, -2, -2), Point3F(2, 2, 2)));
+      target->becomeGhost(name);
+      ASSERT_TRUE(target->registerObject());
+      mClient->addObject(target);
+   }
+   std::vector<std::string> drawnNames()
+   {
+      mView->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+      std::vector<std::string> names;
+      for (const auto& drawn : mHud->getDrawnNames())
+         names.push_back(drawn.name);
+      std::sort(names.begin(), names.end());
+      return names;
+   }
+
+   GuiTSCtrl* mView = nullptr;
+   GuiShapeNameHud* mHud = nullptr;
+};
+
+TEST_F(HudShapeNameView, NamesShapesInsideTheConeNearerThanTheVisibleDistanceAndUnhidden)
+{
+   addGhost(Point3F(0, 0, 10), "ahead");
+   addGhost(Point3F(0, 30, 10), "behind ahead");   // hidden by "ahead"
+   addGhost(Point3F(42, 0, 10), "forty degrees");  // 40.0 degrees off the axis
+   addGhost(Point3F(60, 0, 10), "fifty degrees");  // 50.2 degrees off the axis
+   addGhost(Point3F(0, -80, 10), "at the back");
+   addGhost(Point3F(-3, 2000, 10), "far");
+   exchange();
+   EXPECT_EQ((std::vector<std::string>{"ahead", "forty degrees"}), drawnNames());
+   for (const auto& drawn : mHud->getDrawnNames())
+      if (drawn.name == "ahead")
+      {
+         // Straight ahead: the middle of the view, above the centre.
+         EXPECT_EQ(400, drawn.point.x);
+         EXPECT_LT(drawn.point.y, 300);
+         EXPECT_FLOAT_EQ(1.0f, drawn.opacity);
+      }
+}
+
+TEST_F(HudShapeNameView, UnnamedShapesAndTheControlObjectGetNoName)
+{
+   addGhost(Point3F(0, 0, 10), nullptr);
+   mCamera->setShapeName("me");
+   exchange();
+   EXPECT_TRUE(drawnNames().empty());
 }
 } // namespace
