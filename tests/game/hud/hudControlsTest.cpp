@@ -4,6 +4,7 @@
 // field of view, the fade towards the visible distance).
 #include "../gameViewTestSupport.h"
 
+#include "game/gameFunctions.h"
 #include "game/gameTSCtrl.h"
 #include "game/hud/hudControls.h"
 #include "platform/platformTimer.h"
@@ -209,6 +210,9 @@ protected:
       ASSERT_TRUE(mView && mHud);
       mMade.emplace_back(mView);
       placeCamera(Point3F(0, -50, 10), 0.0f);
+      // The view's zoom is process-wide: a 90 degree view, not zooming.
+      eval("setFov(90);");
+      setCameraFovNow(90.0f);
    }
    // A client target of half size 2; a null name leaves it unnamed.
    void addGhost(const Point3F& centre, const char* name)
