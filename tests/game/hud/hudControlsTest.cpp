@@ -193,6 +193,13 @@ public:
          setShapeName(name);
       mNetFlags |= IsGhost;
    }
+   // Counts as a player, at the given health and energy fractions.
+   void actAsPlayer(F32 health, F32 energy, F32 maxEnergy)
+   {
+      mTypeMask |= PlayerObjectType;
+      mDamage = (1.0f - health) * mMaxDamage;
+      mEnergy = energy * maxEnergy;
+   }
 };
 
 // The names over PlayGui's client scene: the camera at (0, -50, 10) looks
@@ -215,7 +222,7 @@ protected:
       setCameraFovNow(90.0f);
    }
    // A client target of half size 2; a null name leaves it unnamed.
-   void addGhost(const Point3F& centre, const char* name)
+   ClientTarget* addGhost(const Point3F& centre, const char* name)
    {
       auto* target = new ClientTarget;
       target->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("ViewCameraData")));
@@ -224,8 +231,9 @@ protected:
       target->setTransform(transform);
       target->setBox(Box3F(Point3F(-2, -2, -2), Point3F(2, 2, 2)));
       target->becomeGhost(name);
-      ASSERT_TRUE(target->registerObject());
+      EXPECT_TRUE(target->registerObject());
       mClient->addObject(target);
+      return target;
    }
    std::vector<std::string> drawnNames()
    {
@@ -267,5 +275,38 @@ TEST_F(HudShapeNameView, UnnamedShapesAndTheControlObjectGetNoName)
    mCamera->setShapeName("me");
    exchange();
    EXPECT_TRUE(drawnNames().empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(HudShapeNameView, AHealthBarShowsThePlayersHealthOrEnergy)
+{
+   eval("ViewCameraData.maxEnergy = 80;"
+        "new GuiHealthBarHud(TestHealth) { position = \"100 500\"; extent = \"200 20\"; };");
+   auto* bar = dynamic_cast<GuiHealthBarHud*>(Sim::findObject("TestHealth"));
+   ASSERT_TRUE(bar);
+   mMade.emplace_back(bar);
+   const auto draw = [&] {
+      mDevice->clearLog();
+      bar->onRender(Point2I(100, 500), RectI(100, 500, 200, 20));
+      return mDevice->recordsOf(GFXRecord::Draw).size();
+   };
+   // The camera is no player: nothing is drawn, the value stays.
+   EXPECT_EQ(0u, draw());
+   EXPECT_FLOAT_EQ(0.2f, bar->getLastValue());
+
+   ClientTarget* player = addGhost(Point3F(0, 0, 10), nullptr);
+   player->actAsPlayer(0.75f, 0.5f, 80.0f);
+   mClient->setControlObject(player);
+   ASSERT_EQ(player, mClient->getControlShape());
+   // Backdrop, bar and frame.
+   EXPECT_GE(draw(), 3u);
+   EXPECT_FLOAT_EQ(0.75f, bar->getLastValue());
+   eval("TestHealth.displayEnergy = true;");
+   draw();
+   EXPECT_FLOAT_EQ(0.5f, bar->getLastValue());
+   mClient->setControlObject(nullptr);
+   eval("ViewCameraData.maxEnergy = 0;");
 }
 } // namespace
