@@ -310,3 +310,41 @@ TEST_F(HudShapeNameView, AHealthBarShowsThePlayersHealthOrEnergy)
    eval("ViewCameraData.maxEnergy = 0;");
 }
 } // namespace
+
+namespace
+{
+// The cross-hair over a player at (0, 0, 10) looking along +y: the damage
+// bar comes only in first person and only for a named shape ahead.
+TEST_F(HudShapeNameView, TheCrossHairBarsOnlyANamedShapeAheadInFirstPerson)
+{
+   eval("new GuiCrossHairHud(TestCross) { position = \"300 200\"; extent = \"200 200\"; };");
+   auto* cross = dynamic_cast<GuiCrossHairHud*>(Sim::findObject("TestCross"));
+   ASSERT_TRUE(cross);
+   mMade.emplace_back(cross);
+   const auto draws = [&] {
+      mDevice->clearLog();
+      cross->onRender(Point2I(300, 200), RectI(300, 200, 200, 200));
+      return mDevice->recordsOf(GFXRecord::Draw).size();
+   };
+   ClientTarget* player = addGhost(Point3F(0, 0, 10), nullptr);
+   player->actAsPlayer(1.0f, 0.0f, 0.0f);
+   mClient->setControlObject(player);
+   ASSERT_TRUE(mClient->isFirstPerson());
+   const size_t nothingAimedAt = draws();
+
+   ClientTarget* unnamed = addGhost(Point3F(0, 20, 10), nullptr);
+   EXPECT_EQ(nothingAimedAt, draws());
+   unnamed->deleteObject();
+
+   ClientTarget* named = addGhost(Point3F(0, 20, 10), "target");
+   named->actAsPlayer(0.5f, 0.0f, 0.0f);
+   EXPECT_GT(draws(), nothingAimedAt);
+
+   mClient->setFirstPerson(false);
+   MatrixF camera;
+   mClient->computeCameraTransform(10.0f, &camera); // blends fully out
+   ASSERT_FALSE(mClient->isFirstPerson());
+   EXPECT_EQ(0u, draws());
+   mClient->setControlObject(nullptr);
+}
+} // namespace
