@@ -78,8 +78,12 @@ std::string GuiClockHud::formatTime(U32 seconds)
 
 void GuiClockHud::setTime(F32 seconds)
 {
-   // The offset wraps with the millisecond clock, as the sum in getTime does.
-   const S64 milliseconds = S64(F64(seconds) * 1000.0);
+   // The offset wraps with the millisecond clock, as the sum in getTime does;
+   // a time beyond any number of milliseconds reads as 0.
+   F64 exact = F64(seconds) * 1000.0;
+   if (!std::isfinite(exact))
+      exact = 0.0;
+   const S64 milliseconds = S64(std::fmod(exact, 4294967296.0));
    mTimeOffset = S32(U32(U64(milliseconds) - Platform::getVirtualTime()));
 }
 

@@ -45,6 +45,17 @@ TEST_F(HudView, SetTimeStartsTheClockThatRunsWithVirtualTime)
    Platform::advanceTime(2500);
    EXPECT_EQ("3727.5", std::string(Con::evaluate("return TestClock.getTime();")));
    EXPECT_EQ("02:07", GuiClockHud::formatTime(U32(clock->getTime())));
+   // Times past the millisecond clock's range wrap or read as 0, never trap.
+   const struct
+   {
+      const char* seconds;
+      F32 time;
+   } wrapped[] = {{"4294967.5", 0.204f}, {"1e30", 0.0f}, {"inf", 0.0f}};
+   for (const auto& w : wrapped)
+   {
+      Con::evaluate((std::string("TestClock.setTime(\"") + w.seconds + "\");").c_str());
+      EXPECT_NEAR(w.time, clock->getTime(), 0.002f) << w.seconds;
+   }
    clock->deleteObject();
 }
 
