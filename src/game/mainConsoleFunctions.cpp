@@ -63,6 +63,11 @@ ConsoleFunction(getVersionNumber, S32, 1, 1, "")
    return 1000;
 }
 
+ConsoleFunction(getVersionString, const char*, 1, 1, "")
+{
+   return "Thaumarchs 1.0";
+}
+
 ConsoleFunction(getCompileTimeString, const char*, 1, 1, "")
 {
    return "Jun  6 2008 at 08:42:09";

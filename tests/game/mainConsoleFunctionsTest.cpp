@@ -28,7 +28,7 @@ TEST_F(MainFunctions, FixedAnswersAndCountRefusals)
       std::vector<const char*> call;
       const char* result;
    } cases[] = {
-       {{"getVersionNumber"}, "1000"},      {{"getCompileTimeString"}, "Jun  6 2008 at 08:42:09"},
+       {{"getVersionNumber"}, "1000"},      {{"getVersionString"}, "Thaumarchs 1.0"},      {{"getCompileTimeString"}, "Jun  6 2008 at 08:42:09"},
        {{"getBuildString"}, "Release"},     {{"playIntroMovie", "any", "count"}, ""},
        {{"waitForIntroMovieToFinish"}, ""},
    };
@@ -40,6 +40,7 @@ TEST_F(MainFunctions, FixedAnswersAndCountRefusals)
    }
    const std::vector<std::vector<const char*>> refused = {
        {"getVersionNumber", "1"},
+       {"getVersionString", "1"},
        {"getCompileTimeString", "1"},
        {"getBuildString", "1"},
        {"getSimTime", "1"},
