@@ -276,11 +276,56 @@ TEST_F(AudioEmitterTest, AnEmitterOfAMissionFilePlaysWhereItStands)
    alxGetSourcef(sound, AL_GAIN_LINEAR, &gain);
    EXPECT_FLOAT_EQ(0.5f, gain);
 
+   // Moved and made quieter on the host, the same sound follows.
+   MatrixF moved;
+   moved.setPosition(Point3F(-7, 8, 9));
+   emitter->setTransform(moved);
+   emitter->beforeFieldEdit();
+   eval("MissionSound.volume = 0.25;");
+   emitter->afterFieldEdit();
+   exchange();
+   EXPECT_EQ(sound, ghost->getSoundHandle());
+   alxGetSource3f(sound, AL_POSITION, &at.x, &at.y, &at.z);
+   EXPECT_EQ(Point3F(-7, 8, 9), at);
+   alxGetSourcef(sound, AL_GAIN_LINEAR, &gain);
+   EXPECT_FLOAT_EQ(0.25f, gain);
+
    // Gone from the mission, the ghost goes and its sound stops.
    eval("MissionGroup.delete();");
    exchange();
    EXPECT_FALSE(alxIsPlaying(sound));
    EXPECT_EQ(registered, gAmbientAudioManager.getEmitterCount());
+}
+
+TEST_F(AudioEmitterTest, AProfileGivesTheFileAndANewLoopSettingRebuildsTheSound)
+{
+   eval("datablock AudioProfile(EmitterSound) { fileName = \"sounds/long.wav\"; };");
+   AudioEmitter* emitter = hostEmitter("Profiled", "profile = EmitterSound; isLooping = false;");
+   ASSERT_TRUE(emitter);
+   AudioEmitter* ghost = ghostOf(emitter);
+   ASSERT_TRUE(ghost);
+   const AUDIOHANDLE first = ghost->getSoundHandle();
+   EXPECT_TRUE(alxIsPlaying(first));
+   EXPECT_FALSE(first & Audio::HandleLoopingBit);
+
+   emitter->beforeFieldEdit();
+   eval("Profiled.isLooping = true;");
+   emitter->afterFieldEdit();
+   exchange();
+   const AUDIOHANDLE second = ghost->getSoundHandle();
+   EXPECT_NE(first, second);
+   EXPECT_TRUE(second & Audio::HandleLoopingBit);
+   EXPECT_FALSE(alxIsPlaying(first));
+
+   // Without a file anywhere there is no sound, and the ghost stays.
+   eval("datablock AudioProfile(FilelessSound) { preload = false; };");
+   ConsoleCapture capture;
+   AudioEmitter* silent = ghostOf(hostEmitter("Silent", "profile = FilelessSound;"));
+   ASSERT_TRUE(silent);
+   EXPECT_EQ(NULL_AUDIOHANDLE, silent->getSoundHandle());
+   EXPECT_EQ((std::vector<std::string>{"AudioEmitter::update: invalid audio filename!",
+                                       "AudioEmitter::onAdd: client failed initial update!"}),
+             capture.errors());
 }
 
 TEST_F(AudioEmitterTest, PowerProfilesAreKeptByName)
