@@ -40,9 +40,10 @@ const Audio::Description& emitterDefaults()
    return defaults;
 }
 
+// A profile or description made with "new" has no datablock id and goes as none.
 void writeDataBlockId(BitStream* stream, const SimDataBlock* block)
 {
-   if (stream->writeFlag(block != nullptr))
+   if (stream->writeFlag(block && SimDataBlock::isDataBlockId(block->getId())))
       stream->writeRangedU32(block->getId(), SimDataBlock::FirstId, SimDataBlock::LastId);
 }
 

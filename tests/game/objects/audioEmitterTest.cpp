@@ -338,4 +338,17 @@ TEST_F(AudioEmitterTest, PowerProfilesAreKeptByName)
    EXPECT_EQ(nullptr, gAmbientAudioManager.getPowerUpProfile());
    EXPECT_EQ(Sim::findObject("PowerUpSound"), gAmbientAudioManager.getPowerDownProfile());
 }
+
+TEST_F(AudioEmitterTest, WithoutAServerConnectionTheManagerLeavesTheScale)
+{
+   F32 scale = -1.0f;
+   EXPECT_TRUE(gAmbientAudioManager.getOutsideScale(&scale));
+   EXPECT_EQ(1.0f, scale);
+   mClient->deleteObject();
+   scale = -1.0f;
+   EXPECT_FALSE(gAmbientAudioManager.getOutsideScale(&scale));
+   EXPECT_EQ(-1.0f, scale);
+   gAmbientAudioManager.update();
+   EXPECT_EQ(1.0f, gAmbientAudioManager.getCurrentOutsideScale());
+}
 } // namespace
