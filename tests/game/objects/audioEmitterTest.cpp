@@ -243,6 +243,33 @@ TEST_F(AudioEmitterTest, ALoopCountOfTwoPlaysThreeTimes)
    EXPECT_FALSE(alxIsPlaying(ghost->getSoundHandle()));
 }
 
+TEST_F(AudioEmitterTest, TheNextRepetitionWaitsTheSoundAndARandomGapWithinTheRange)
+{
+   AudioEmitter* emitter = hostEmitter(
+       "Gapped", "fileName = \"sounds/short.wav\"; minLoopGap = 100; maxLoopGap = 300;");
+   ASSERT_TRUE(emitter);
+   AudioEmitter* ghost = ghostOf(emitter);
+   ASSERT_TRUE(ghost);
+   EXPECT_EQ(-1, ghost->getRemainingLoops());
+   // The sound (100 ms), then the smaller gap and a random one of 100 to 300
+   // ms: the next start comes 300 to 500 ms after this one.
+   for (U32 round = 0; round < 4; ++round)
+   {
+      const AUDIOHANDLE first = ghost->getSoundHandle();
+      ASSERT_TRUE(alxIsPlaying(first));
+      U32 waited = 0;
+      while (ghost->getSoundHandle() == first && waited < 1000)
+      {
+         LoopbackAudio::render(20);
+         Sim::advanceTime(10);
+         waited += 10;
+      }
+      SCOPED_TRACE(round);
+      EXPECT_GE(waited, 300u);
+      EXPECT_LE(waited, 500u);
+   }
+}
+
 TEST_F(AudioEmitterTest, AnEmitterOfAMissionFilePlaysWhereItStands)
 {
    writeFileText(mRoot / "missions/emitters.mis",
