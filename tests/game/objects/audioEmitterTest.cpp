@@ -270,6 +270,27 @@ TEST_F(AudioEmitterTest, TheNextRepetitionWaitsTheSoundAndARandomGapWithinTheRan
    }
 }
 
+TEST_F(AudioEmitterTest, ASoundStillPlayingPutsTheRepetitionOffBy50Ms)
+{
+   AudioEmitter* emitter = hostEmitter(
+       "Late", "fileName = \"sounds/short.wav\"; minLoopGap = 200; maxLoopGap = 200;");
+   ASSERT_TRUE(emitter);
+   AudioEmitter* ghost = ghostOf(emitter);
+   ASSERT_TRUE(ghost);
+   const AUDIOHANDLE first = ghost->getSoundHandle();
+   // Nothing mixed yet: at 500 ms the sound still plays, so it waits.
+   Sim::advanceTime(530);
+   EXPECT_EQ(first, ghost->getSoundHandle());
+   EXPECT_TRUE(alxIsPlaying(first));
+   LoopbackAudio::render(200);
+   Sim::advanceTime(19);
+   EXPECT_EQ(first, ghost->getSoundHandle());
+   Sim::advanceTime(1);
+   EXPECT_NE(first, ghost->getSoundHandle());
+   EXPECT_TRUE(alxIsPlaying(ghost->getSoundHandle()));
+   EXPECT_EQ(-1, ghost->getRemainingLoops());
+}
+
 TEST_F(AudioEmitterTest, AnEmitterOfAMissionFilePlaysWhereItStands)
 {
    writeFileText(mRoot / "missions/emitters.mis",
