@@ -376,6 +376,32 @@ TEST_F(AudioEmitterTest, AProfileGivesTheFileAndANewLoopSettingRebuildsTheSound)
              capture.errors());
 }
 
+TEST_F(AudioEmitterTest, TheProfilesDescriptionOverridesTheEmittersFields)
+{
+   eval("datablock AudioDescription(LoopingDescription) { isLooping = true; volume = 0.5; };"
+        "datablock AudioProfile(DescribedSound) { fileName = \"sounds/long.wav\";"
+        " description = LoopingDescription; };");
+   struct Case
+   {
+      const char* fields;
+      bool looping;
+   };
+   U32 serial = 0;
+   for (const Case& c : {Case{"useProfileDescription = true; isLooping = false;", true},
+                         Case{"isLooping = false;", false}})
+   {
+      SCOPED_TRACE(c.fields);
+      AudioEmitter* emitter =
+          hostEmitter("Described" + std::to_string(serial++), std::string("profile = DescribedSound; ") + c.fields);
+      ASSERT_TRUE(emitter);
+      AudioEmitter* ghost = ghostOf(emitter);
+      ASSERT_TRUE(ghost);
+      const AUDIOHANDLE sound = ghost->getSoundHandle();
+      EXPECT_TRUE(alxIsPlaying(sound));
+      EXPECT_EQ(c.looping, (sound & Audio::HandleLoopingBit) != 0);
+   }
+}
+
 TEST_F(AudioEmitterTest, PowerProfilesAreKeptByName)
 {
    eval("datablock AudioProfile(PowerUpSound) { fileName = \"sounds/short.wav\"; };");
