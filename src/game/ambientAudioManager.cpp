@@ -62,6 +62,7 @@ void AmbientAudioManager::setPowerAudioProfiles(AudioProfile* up, AudioProfile* 
 
 ConsoleFunction(setPowerAudioProfiles, void, 3, 3, "(powerUpProfile, powerDownProfile)")
 {
-   gAmbientAudioManager.setPowerAudioProfiles(dynamic_cast<AudioProfile*>(Sim::findObject(argv[1])),
-                                              dynamic_cast<AudioProfile*>(Sim::findObject(argv[2])));
+   gAmbientAudioManager.setPowerAudioProfiles(
+       dynamic_cast<AudioProfile*>(Sim::findObject(argv[1])),
+       dynamic_cast<AudioProfile*>(Sim::findObject(argv[2])));
 }

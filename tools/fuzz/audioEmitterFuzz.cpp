@@ -28,7 +28,8 @@ NetConnection* emitterConnection()
    return connection;
 }
 
-void readUpdate(NetConnection* connection, AudioEmitter& emitter, const uint8_t* bytes, size_t length)
+void readUpdate(NetConnection* connection, AudioEmitter& emitter, const uint8_t* bytes,
+                size_t length)
 {
    std::vector<U8> copy(bytes, bytes + length);
    BitStream stream(copy.data(), S32(copy.size()));
@@ -45,12 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    static NetConnection* const connection = emitterConnection();
    GhostEmitter emitter;
-   forEachRecord(data, size, [&](uint8_t op, const uint8_t* bytes, size_t length) {
-      if (op % 2 == 0)
-         readUpdate(connection, emitter, bytes, length);
-      else
-         emitter.processLoopEvent();
-   });
+   forEachRecord(data, size,
+                 [&](uint8_t op, const uint8_t* bytes, size_t length)
+                 {
+                    if (op % 2 == 0)
+                       readUpdate(connection, emitter, bytes, length);
+                    else
+                       emitter.processLoopEvent();
+                 });
    NetConnection::clearPacketError();
    return 0;
 }

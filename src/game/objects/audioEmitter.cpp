@@ -68,7 +68,7 @@ bool sameVector(const Point3F& a, const Point3F& b)
 }
 } // namespace
 
-// --- fields ----------------------------------------------------------------------------------------
+// --- fields --------------------------------------------------------------------------------------
 
 AudioEmitter::AudioEmitter()
 {
@@ -170,7 +170,7 @@ void AudioEmitter::setTransform(const MatrixF& transform)
 void AudioEmitter::beforeFieldEdit()
 {
    Parent::beforeFieldEdit();
-   mBeforeEdit = {mProfile,        mDescriptionObject, mFileName,     mUseProfileDescription,
+   mBeforeEdit = {mProfile,        mDescriptionObject, mFileName,    mUseProfileDescription,
                   mOutsideAmbient, mDescription,       getPosition()};
 }
 
@@ -210,7 +210,7 @@ void AudioEmitter::afterFieldEdit()
       markDirty(DirtyUpdateMask);
 }
 
-// --- network -----------------------------------------------------------------------------------------
+// --- network -------------------------------------------------------------------------------------
 
 U32 AudioEmitter::initialDirtyBits() const
 {
@@ -416,7 +416,7 @@ void AudioEmitter::readFieldBits(BitStream* stream)
       d.mType = 0;
 }
 
-// --- the client's sound -----------------------------------------------------------------------------------
+// --- the client's sound --------------------------------------------------------------------------
 
 void AudioEmitter::resolveDataBlocks()
 {
@@ -434,8 +434,8 @@ bool AudioEmitter::update()
    resolveDataBlocks();
    U32 rebuildBits = ProfileDirty | DescriptionDirty | FileNameDirty | UseProfileDescriptionDirty;
    if (!mUseProfileDescription)
-      rebuildBits |= IsLoopingDirty | Is3DDirty | TypeDirty |
-                     (mDescription.mIsLooping ? LoopFieldsDirty : 0u);
+      rebuildBits |=
+          IsLoopingDirty | Is3DDirty | TypeDirty | (mDescription.mIsLooping ? LoopFieldsDirty : 0u);
    bool ok = true;
    if (mDirty & rebuildBits)
       ok = rebuildSound();
@@ -453,15 +453,17 @@ bool AudioEmitter::rebuildSound()
       handle = alxCreateSourceFromProfile(mProfile, &getTransform());
    else
    {
-      const char* file = mFileName && *mFileName ? mFileName : mProfile ? mProfile->mFilename : nullptr;
+      const char* file = mFileName && *mFileName ? mFileName
+                         : mProfile              ? mProfile->mFilename
+                                                 : nullptr;
       if (!file || !*file)
       {
          Con::errorf("AudioEmitter::update: invalid audio filename!");
          return false;
       }
-      handle = mDescriptionObject
-                   ? alxCreateSourceFromDescription(mDescriptionObject, file, &getTransform(), nullptr)
-                   : createOwnSound(file);
+      handle = mDescriptionObject ? alxCreateSourceFromDescription(mDescriptionObject, file,
+                                                                   &getTransform(), nullptr)
+                                  : createOwnSound(file);
    }
    if (handle == NULL_AUDIOHANDLE)
    {
@@ -477,7 +479,8 @@ bool AudioEmitter::rebuildSound()
 AUDIOHANDLE AudioEmitter::createOwnSound(const char* file)
 {
    const Audio::Description& d = mDescription;
-   const bool counted = d.mIsLooping && (d.mLoopCount != -1 || std::max(d.mMinLoopGap, d.mMaxLoopGap) > 0);
+   const bool counted =
+       d.mIsLooping && (d.mLoopCount != -1 || std::max(d.mMinLoopGap, d.mMaxLoopGap) > 0);
    if (!counted)
       return alxCreateSource(&d, file, &getTransform());
 

@@ -79,8 +79,8 @@ public:
       Fields3DDirty = ReferenceDistanceDirty | MaxDistanceDirty | ConeInsideAngleDirty |
                       ConeOutsideAngleDirty | ConeOutsideVolumeDirty | ConeVectorDirty,
       // The fields of the sound-description record.
-      DescriptionFieldsDirty = VolumeDirty | IsLoopingDirty | Is3DDirty | Fields3DDirty |
-                               LoopFieldsDirty | TypeDirty,
+      DescriptionFieldsDirty =
+          VolumeDirty | IsLoopingDirty | Is3DDirty | Fields3DDirty | LoopFieldsDirty | TypeDirty,
    };
 
    // How long a loop event waits again while the sound still plays.

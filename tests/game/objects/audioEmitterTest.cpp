@@ -91,6 +91,12 @@ protected:
       exchange();
       return dynamic_cast<AudioEmitter*>(mClient->resolveGhost(mHost->getGhostIndex(emitter)));
    }
+   // A host emitter's ghost, or null.
+   AudioEmitter* ghostEmitter(const std::string& name, const std::string& fields)
+   {
+      AudioEmitter* emitter = hostEmitter(name, fields);
+      return emitter ? ghostOf(emitter) : nullptr;
+   }
    static std::vector<U8> pack(AudioEmitter* emitter, U32 mask)
    {
       U8 buffer[256] = {};
@@ -209,7 +215,8 @@ TEST_F(AudioEmitterTest, APeersGapsAndChannelAreMendedOnTheClient)
       const char* fixture;
       S32 minGap, maxGap;
    };
-   for (const Case& c : {Case{"emitterBadGaps.bin", 500, 500}, Case{"emitterNegativeGaps.bin", 0, 0}})
+   for (const Case& c :
+        {Case{"emitterBadGaps.bin", 500, 500}, Case{"emitterNegativeGaps.bin", 0, 0}})
    {
       SCOPED_TRACE(c.fixture);
       GhostAudioEmitter ghost;
@@ -223,10 +230,9 @@ TEST_F(AudioEmitterTest, APeersGapsAndChannelAreMendedOnTheClient)
 
 TEST_F(AudioEmitterTest, ALoopCountOfTwoPlaysThreeTimes)
 {
-   AudioEmitter* emitter = hostEmitter(
-       "Counted", "fileName = \"sounds/short.wav\"; loopCount = 2; minLoopGap = 30; maxLoopGap = 30;");
-   ASSERT_TRUE(emitter);
-   AudioEmitter* ghost = ghostOf(emitter);
+   AudioEmitter* ghost = ghostEmitter(
+       "Counted",
+       "fileName = \"sounds/short.wav\"; loopCount = 2; minLoopGap = 30; maxLoopGap = 30;");
    ASSERT_TRUE(ghost);
    std::set<AUDIOHANDLE> played;
    // Each step mixes more sound than simulation time passes, so a sound has
@@ -245,10 +251,8 @@ TEST_F(AudioEmitterTest, ALoopCountOfTwoPlaysThreeTimes)
 
 TEST_F(AudioEmitterTest, TheNextRepetitionWaitsTheSoundAndARandomGapWithinTheRange)
 {
-   AudioEmitter* emitter = hostEmitter(
+   AudioEmitter* ghost = ghostEmitter(
        "Gapped", "fileName = \"sounds/short.wav\"; minLoopGap = 100; maxLoopGap = 300;");
-   ASSERT_TRUE(emitter);
-   AudioEmitter* ghost = ghostOf(emitter);
    ASSERT_TRUE(ghost);
    EXPECT_EQ(-1, ghost->getRemainingLoops());
    // The sound (100 ms), then the smaller gap and a random one of 100 to 300
@@ -272,10 +276,8 @@ TEST_F(AudioEmitterTest, TheNextRepetitionWaitsTheSoundAndARandomGapWithinTheRan
 
 TEST_F(AudioEmitterTest, ASoundStillPlayingPutsTheRepetitionOffBy50Ms)
 {
-   AudioEmitter* emitter = hostEmitter(
-       "Late", "fileName = \"sounds/short.wav\"; minLoopGap = 200; maxLoopGap = 200;");
-   ASSERT_TRUE(emitter);
-   AudioEmitter* ghost = ghostOf(emitter);
+   AudioEmitter* ghost =
+       ghostEmitter("Late", "fileName = \"sounds/short.wav\"; minLoopGap = 200; maxLoopGap = 200;");
    ASSERT_TRUE(ghost);
    const AUDIOHANDLE first = ghost->getSoundHandle();
    // Nothing mixed yet: at 500 ms the sound still plays, so it waits.
@@ -368,7 +370,7 @@ TEST_F(AudioEmitterTest, AProfileGivesTheFileAndANewLoopSettingRebuildsTheSound)
    // Without a file anywhere there is no sound, and the ghost stays.
    eval("datablock AudioProfile(FilelessSound) { preload = false; };");
    ConsoleCapture capture;
-   AudioEmitter* silent = ghostOf(hostEmitter("Silent", "profile = FilelessSound;"));
+   AudioEmitter* silent = ghostEmitter("Silent", "profile = FilelessSound;");
    ASSERT_TRUE(silent);
    EXPECT_EQ(NULL_AUDIOHANDLE, silent->getSoundHandle());
    EXPECT_EQ((std::vector<std::string>{"AudioEmitter::update: invalid audio filename!",
@@ -391,8 +393,8 @@ TEST_F(AudioEmitterTest, TheProfilesDescriptionOverridesTheEmittersFields)
                          Case{"isLooping = false;", false}})
    {
       SCOPED_TRACE(c.fields);
-      AudioEmitter* emitter =
-          hostEmitter("Described" + std::to_string(serial++), std::string("profile = DescribedSound; ") + c.fields);
+      AudioEmitter* emitter = hostEmitter("Described" + std::to_string(serial++),
+                                          std::string("profile = DescribedSound; ") + c.fields);
       ASSERT_TRUE(emitter);
       AudioEmitter* ghost = ghostOf(emitter);
       ASSERT_TRUE(ghost);
