@@ -3,6 +3,7 @@
 #include "audio/audioSource.h"
 #include "console/sim.h"
 #include "console/simObjects/simSet.h"
+#include "game/ambientAudioManager.h"
 #include "game/connection/moveRecord.h"
 #include "game/connection/tickConnection.h"
 #include "platform/iTickable.h"
@@ -334,8 +335,7 @@ bool clientProcess(U32 elapsedMs)
    if (now - gLastAudioUpdate >= kAudioUpdatePeriodMs)
    {
       alxUpdate();
-      if (gHooks.updateAmbientAudio)
-         gHooks.updateAmbientAudio();
+      gAmbientAudioManager.update();
       gLastAudioUpdate = now;
    }
    return ticked;

@@ -95,12 +95,10 @@ bool serverProcess(U32 elapsedMs);
 bool clientProcess(U32 elapsedMs);
 
 // Per-frame work of subsystems still to come (the shape viewer's advance,
-// the ambient sound manager, the collision test harness's camera); null
-// hooks are skipped.
+// the collision test harness's camera); null hooks are skipped.
 struct ClientFrameHooks
 {
    void (*advanceShapeViewer)(U32 elapsedMs) = nullptr;
-   void (*updateAmbientAudio)() = nullptr;
    void (*setCollisionTestCamera)(const MatrixF& camera) = nullptr;
 };
 void setClientFrameHooks(const ClientFrameHooks& hooks);

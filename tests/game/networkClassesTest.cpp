@@ -60,6 +60,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    dataBlocks.insert(dataBlocks.end(), {"ProjectileData", "ShapeBaseImageData"});
    // Triggers.
    objects.insert(objects.end(), {"Trigger"});
+   // Sounds placed in a mission.
+   objects.insert(objects.end(), {"AudioEmitter"});
    dataBlocks.insert(dataBlocks.end(), {"TriggerData"});
    // The outdoor scene: sky, sun, water and decals.
    objects.insert(objects.end(), {"Sky", "Sun", "WaterBlock"});

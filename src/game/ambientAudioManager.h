@@ -1,0 +1,45 @@
+// AmbientAudioManager: the client's ambience. It finds how far the camera
+// is outside (1 fully outside) and fades the emitters flagged as outside
+// ambience by that scale: their gain is their volume times the scale.
+// Interiors and their ambient and alarm sounds are not in the engine yet,
+// so the camera is always outside; the power-up and power-down profiles
+// that "setPowerAudioProfiles" names are kept for them.
+//
+// One instance, gAmbientAudioManager; the client frame runs its update at
+// most every 125 ms. Emitters register while they are ghosts and leave in
+// their onRemove, so the list never holds a deleted one. Main thread only.
+#pragma once
+
+#include "audio/audioDataBlock.h"
+#include "console/simObjects/simObject.h"
+#include "core/vector.h"
+
+class AudioEmitter;
+
+class AmbientAudioManager
+{
+public:
+   // Also applies the outside scale to the new emitter.
+   void addEmitter(AudioEmitter* emitter);
+   void removeEmitter(AudioEmitter* emitter);
+   void update();
+   // The camera's outside scale; false without a server connection or a
+   // camera.
+   bool getOutsideScale(F32* scale) const;
+
+   F32 getCurrentOutsideScale() const { return mOutsideScale; }
+   U32 getEmitterCount() const { return U32(mEmitters.size()); }
+   void setPowerAudioProfiles(AudioProfile* up, AudioProfile* down);
+   AudioProfile* getPowerUpProfile() const { return mPowerUpProfile; }
+   AudioProfile* getPowerDownProfile() const { return mPowerDownProfile; }
+
+private:
+   void applyOutsideScale(AudioEmitter* emitter) const;
+
+   F32 mOutsideScale = 1.0f;
+   Vector<AudioEmitter*> mEmitters;
+   SimObjectPtr<AudioProfile> mPowerUpProfile;
+   SimObjectPtr<AudioProfile> mPowerDownProfile;
+};
+
+extern AmbientAudioManager gAmbientAudioManager;
