@@ -183,7 +183,13 @@ void expectSameDescription(const UnitImageData& written, const UnitImageData& re
 
 TEST_F(DataExportTest, TheRegistryReadsTheUnitImageExportBack)
 {
-   const UnitResources& registry = UnitResources::getInstance();
+   UnitResources& registry = UnitResources::getInstance();
+   // Angles past a quarter turn come back as other angles of the same turn.
+   TiXmlDocument tilted;
+   tilted.Parse("<unitResources><effect type=\"Image\" name=\"Tilted\"><offset x=\"-1\" y=\"0.5\" z=\"2\"/>"
+                "<rotate x=\"2\" y=\"-1\" z=\"3\"/><maleOffset x=\"0.1\" y=\"0\" z=\"0\"/></effect>"
+                "</unitResources>");
+   ASSERT_TRUE(registry.readFile(tilted));
    eval("ExportUnitImageData(\"vexa/export/unitImages.xml\");");
    EXPECT_EQ("item building images ", eval("return $FxOrder;"));
 
@@ -193,7 +199,7 @@ TEST_F(DataExportTest, TheRegistryReadsTheUnitImageExportBack)
    ConsoleCapture capture; // the fixture's unloadable shape complains again
    ASSERT_TRUE(read.readFile(*document));
    ASSERT_EQ(registry.getImages().size(), read.getImages().size());
-   ASSERT_EQ(6u, read.getImages().size());
+   ASSERT_EQ(7u, read.getImages().size());
    for (const auto& [name, image] : registry.getImages())
    {
       const UnitImageData* again = read.findImage(name);
