@@ -49,6 +49,8 @@ protected:
                         " colors[1] = \"0 0 0 0\"; colors[2] = \"0 0 0 0\"; colors[3] = \"0 0 0 0\"; };");
       writeEffectScript("emitterImages.cs",
                         "$FxOrder = $FxOrder @ \"images \";"
+                        // Its particles are new objects of the old names.
+                        "if (isObject(SparkEmitter)) SparkEmitter.delete();"
                         "datablock ParticleEmitterData(SparkEmitter) { ejectionPeriodMS = 20; periodVarianceMS = 5;"
                         " ejectionVelocity = 0; velocityVariance = 0.00005; thetaMin = 10; thetaMax = 0;"
                         " particles = \"DragHalf DragTiny\"; };");
