@@ -99,3 +99,18 @@ inline void writeFileText(const std::string& path, const std::string& text)
 {
    writeFileBytes(path, std::vector<U8>(text.begin(), text.end()));
 }
+
+// What a shell command prints on its standard output (empty when it cannot
+// be started).
+inline std::string commandOutput(const std::string& command)
+{
+   std::string out;
+   if (FILE* pipe = popen(command.c_str(), "r"))
+   {
+      char buffer[256];
+      while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
+         out.append(buffer, n);
+      pclose(pipe);
+   }
+   return out;
+}

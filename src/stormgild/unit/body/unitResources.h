@@ -112,6 +112,8 @@ public:
    UnitImageData* findImage(const std::string& name) const;
    const UnitRingEntry* findEntry(const std::string& name) const;
    std::vector<std::string> getImageNames() const { return mImageNames; }
+   // Every image description by name (one per name, the first read).
+   const std::map<std::string, std::unique_ptr<UnitImageData>>& getImages() const { return mImages; }
 
    // Reads the effects of one resource document (its "unitResources"
    // element); false, with "Could not load Unit resources", without one.
