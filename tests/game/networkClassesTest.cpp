@@ -49,7 +49,7 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    objects.insert(objects.end(), {"Item", "PhysicalZone", "Player"});
    dataBlocks.insert(dataBlocks.end(), {"ItemData", "PlayerData"});
    // The effects (particles, emitters, nodes, explosions, debris, lights).
-   objects.insert(objects.end(), {"ParticleEmitterNode", "fxLight"});
+   objects.insert(objects.end(), {"ParticleEmitterNode", "fxLight", "fxSunLight"});
    dataBlocks.insert(dataBlocks.end(), {"DebrisData", "ExplosionData", "ParticleData", "ParticleEmitterData",
                                         "ParticleEmitterNodeData", "fxLightData"});
    // Static shapes with datablocks.
