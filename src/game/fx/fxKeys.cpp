@@ -58,6 +58,23 @@ KeyPosition advanceChannel(F32& elapsed, F32 time, F32 scale, bool lerp, F32 dt)
    return position;
 }
 
+bool colourFromKeys(const ColourKeys& keys, const ColorF& min, const ColorF& max,
+                    const KeyPosition& at, ColorF& colour)
+{
+   if (countKeys(keys.red) == 0)
+      return false;
+   const auto channel = [&](StringTableEntry text, F32 low, F32 high, F32& out) {
+      if (countKeys(text) == 0)
+         return false;
+      out = interpolateKey(text, at.index, at.next, low, high, at.fraction);
+      return true;
+   };
+   const bool red = channel(keys.red, min.red, max.red, colour.red);
+   const bool green = channel(keys.single ? keys.red : keys.green, min.green, max.green, colour.green);
+   const bool blue = channel(keys.single ? keys.red : keys.blue, min.blue, max.blue, colour.blue);
+   return red && green && blue;
+}
+
 F32 timeScale(U32 count, F32 time, F32 previous)
 {
    if (time == 0.0f)

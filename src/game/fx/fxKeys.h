@@ -4,6 +4,7 @@
 // starts again. Only the length of a key string is precomputed.
 #pragma once
 
+#include "core/color.h"
 #include "core/stringTable.h"
 #include "platform/types.h"
 
@@ -33,6 +34,20 @@ F32 interpolateKey(StringTableEntry keys, S32 index, S32 next, F32 min, F32 max,
 // below 0.1 s loops as 0.1 s so that a bad field cannot stall it), and the
 // key position is scale x elapsed, stepped when lerp is off.
 KeyPosition advanceChannel(F32& elapsed, F32 time, F32 scale, bool lerp, F32 dt);
+
+// The colour keys: red drives all three channels when single is set.
+struct ColourKeys
+{
+   StringTableEntry red, green, blue;
+   bool single;
+};
+
+// Writes each colour channel whose key string is not empty (green and blue
+// from the red keys when single) at the colour channel's position; alpha is
+// left alone. True when all three were written; nothing is written when the
+// red keys are empty. Callers use their static colour otherwise.
+bool colourFromKeys(const ColourKeys& keys, const ColorF& min, const ColorF& max,
+                    const KeyPosition& at, ColorF& colour);
 
 // The time scale of a channel, (count - 1) / time; previous when time is 0.
 F32 timeScale(U32 count, F32 time, F32 previous);

@@ -307,28 +307,9 @@ void fxLight::animateColour(F32 dt)
    const fxLightData& data = *mLightData;
    const fxKeys::KeyPosition at = fxKeys::advanceChannel(
        mElapsed[ColourChannel], data.colourTime, mTimeScale[ColourChannel], data.lerpColour, dt);
-   bool red = false, green = false, blue = false;
-   if (data.animColour && mRedKeys != 0)
-   {
-      const auto channel = [&](StringTableEntry keys, F32 min, F32 max) {
-         return interpolateKey(keys, at.index, at.next, min, max, at.fraction);
-      };
-      mAnimColour.red = channel(data.redKeys, data.minColour.red, data.maxColour.red);
-      red = true;
-      StringTableEntry greenKeys = data.singleColourKeys ? data.redKeys : data.greenKeys;
-      StringTableEntry blueKeys = data.singleColourKeys ? data.redKeys : data.blueKeys;
-      if (data.singleColourKeys || mGreenKeys != 0)
-      {
-         mAnimColour.green = channel(greenKeys, data.minColour.green, data.maxColour.green);
-         green = true;
-      }
-      if (data.singleColourKeys || mBlueKeys != 0)
-      {
-         mAnimColour.blue = channel(blueKeys, data.minColour.blue, data.maxColour.blue);
-         blue = true;
-      }
-   }
-   if (!(red && green && blue))
+   const fxKeys::ColourKeys keys{data.redKeys, data.greenKeys, data.blueKeys, data.singleColourKeys};
+   if (!data.animColour ||
+       !fxKeys::colourFromKeys(keys, data.minColour, data.maxColour, at, mAnimColour))
       mAnimColour = data.colour;
 }
 

@@ -167,22 +167,9 @@ void fxSunLight::animateColour(F32 dt)
 {
    const fxKeys::KeyPosition at = fxKeys::advanceChannel(
        mElapsed[ColourChannel], mTime[ColourChannel], mTimeScale[ColourChannel], mLerp[ColourChannel], dt);
-   const auto channel = [&](Keys keys, F32 min, F32 max) {
-      return fxKeys::interpolateKey(mActiveKeys[keys], at.index, at.next, min, max, at.fraction);
-   };
-   bool all = false;
-   if (mAnim[ColourChannel] && mKeyCount[RedKeys] != 0)
-   {
-      const Keys green = mSingleColourKeys ? RedKeys : GreenKeys;
-      const Keys blue = mSingleColourKeys ? RedKeys : BlueKeys;
-      mAnimColour.red = channel(RedKeys, mMinColour.red, mMaxColour.red);
-      if (mKeyCount[green] != 0)
-         mAnimColour.green = channel(green, mMinColour.green, mMaxColour.green);
-      if (mKeyCount[blue] != 0)
-         mAnimColour.blue = channel(blue, mMinColour.blue, mMaxColour.blue);
-      all = mKeyCount[green] != 0 && mKeyCount[blue] != 0;
-   }
-   if (!all)
+   const fxKeys::ColourKeys keys{mActiveKeys[RedKeys], mActiveKeys[GreenKeys], mActiveKeys[BlueKeys],
+                                 mSingleColourKeys};
+   if (!mAnim[ColourChannel] || !fxKeys::colourFromKeys(keys, mMinColour, mMaxColour, at, mAnimColour))
       mAnimColour = mColour;
 }
 

@@ -123,7 +123,6 @@ public:
 private:
    bool mAdded = false;
    U32 mLastStepTime = 0;
-   F32 mFade = 0.0f;
    Point3F mFlarePosition{0, 0, 0};
    ColorF mAnimColour{1, 1, 1, 1};
    F32 mAnimBrightness = 1.0f;
