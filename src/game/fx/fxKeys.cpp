@@ -1,6 +1,7 @@
 // Key strings of the light and sun objects.
 #include "game/fx/fxKeys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -46,7 +47,11 @@ KeyPosition advanceChannel(F32& elapsed, F32 time, F32 scale, bool lerp, F32 dt)
          elapsed = period;
    }
    KeyPosition position;
-   const F32 u = scale * elapsed;
+   // Key strings hold at most 255 keys: a position beyond that (from a
+   // received time close to 0) or one that is not a number stands at the
+   // last or first key instead of overflowing the index.
+   F32 u = scale * elapsed;
+   u = std::isfinite(u) ? std::clamp(u, 0.0f, 256.0f) : 0.0f;
    position.index = S32(std::floor(u));
    if (lerp)
    {
