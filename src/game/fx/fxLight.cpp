@@ -6,6 +6,7 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "game/fx/fxKeys.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "lighting/lightManager.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
@@ -16,6 +17,11 @@
 
 IMPLEMENT_CO_DATABLOCK_V1(fxLightData);
 IMPLEMENT_CO_NETOBJECT_V1(fxLight);
+
+namespace
+{
+const char* const kIconFile = "common/lighting/fxlighticon.png";
+}
 
 using fxKeys::countKeys;
 using fxKeys::interpolateKey;
@@ -215,6 +221,7 @@ bool fxLight::assignDataBlock(GameBaseData* dataBlock)
       return false;
    mLightData = data;
    resetAnimation();
+   loadFlareTexture(data->flareBitmap);
    return notifyNewDataBlock();
 }
 
@@ -228,6 +235,9 @@ bool fxLight::onAdd()
    mAdded = true;
    if (isGhost())
    {
+      mIconTexture.setFromFile(kIconFile, &GFXDefaultStaticDiffuseProfile);
+      if (mLightData)
+         loadFlareTexture(mLightData->flareBitmap);
       if (auto* lights = dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet")))
          lights->addObject(this);
    }
@@ -240,6 +250,8 @@ void fxLight::onRemove()
    mAdded = false;
    if (isGhost())
    {
+      mIconTexture = nullptr;
+      mFlareTexture = nullptr;
       if (auto* lights = dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet")))
          lights->removeObject(this);
    }
@@ -250,7 +262,53 @@ void fxLight::afterFieldEdit()
 {
    resetAnimation();
    Parent::afterFieldEdit();
+   if (!isGhost())
+      mIconTexture.setFromFile(kIconFile, &GFXDefaultStaticDiffuseProfile);
    markDirty(configMask);
+}
+
+void fxLight::loadFlareTexture(const char* fileName)
+{
+   if (!mLightData)
+      return;
+   mLightData->flareBitmap = StringTable::insert(fileName ? fileName : "");
+   if (!isGhost())
+   {
+      markDirty(configMask);
+      return;
+   }
+   mFlareTexture = nullptr;
+   if (mLightData->flareBitmap[0])
+      mFlareTexture.setFromFile(mLightData->flareBitmap, &GFXDefaultStaticDiffuseProfile);
+}
+
+// --- flare -------------------------------------------------------------------------------------------
+
+F32 fxLight::flareHalfSize(F32 distance) const
+{
+   const fxLightData* data = mLightData;
+   if (!data)
+      return 0.0f;
+   if (data->constantSizeOn)
+      return data->constantSize;
+   if (distance <= data->nearDistance)
+      return data->nearSize;
+   if (distance >= data->farDistance)
+      return data->farSize;
+   return data->nearSize + (data->farSize - data->nearSize) /
+                               (data->farDistance - data->nearDistance) *
+                               (distance - data->nearDistance);
+}
+
+// A FadeTime of 0 or less switches the flare at once.
+void fxLight::stepFlareFade(bool visible, F32 dt)
+{
+   const F32 fadeTime = mLightData ? mLightData->fadeTime : 0.0f;
+   const F32 step = fadeTime > 0.0f ? dt / fadeTime : 1.0f;
+   if (visible && mFlareFade < 1.0f)
+      mFlareFade = std::min(1.0f, mFlareFade + step);
+   else if (!visible && mFlareFade > 0.0f)
+      mFlareFade = std::max(0.0f, mFlareFade - step);
 }
 
 void fxLight::setEnable(bool enable)

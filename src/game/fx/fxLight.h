@@ -29,6 +29,7 @@
 
 #include "core/color.h"
 #include "game/gameBase.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "lighting/sceneLight.h"
 
 class fxLightData : public GameBaseData
@@ -132,6 +133,18 @@ public:
    // One animation step from the tick count since the last one.
    void animateLight();
 
+   // The flare's half-size seen from distance: ConstantSize, or NearSize
+   // up to NearDistance falling linearly to FarSize from FarDistance on.
+   F32 flareHalfSize(F32 distance) const;
+   // Fades the flare in while visible and out while not, over FadeTime.
+   void stepFlareFade(bool visible, F32 dt);
+   F32 getFlareFade() const { return mFlareFade; }
+   // Stores the name as the datablock's FlareBitmap (shared); a client loads
+   // the texture again, the host sends the configuration again.
+   void loadFlareTexture(const char* fileName);
+   GFXTextureObject* getFlareTexture() const { return mFlareTexture; }
+   GFXTextureObject* getIconTexture() const { return mIconTexture; }
+
    void setEnable(bool enable);
    bool isEnabled() const { return mEnable; }
    fxLightData* getLightData() const { return mLightData; }
@@ -147,6 +160,8 @@ protected:
    bool mEnable = true;
    F32 mIconSize = 1.0f;
    bool mAdded = false;
+   GFXTexHandle mIconTexture;
+   GFXTexHandle mFlareTexture;
    SceneLight mLight;
    U32 mLastAnimateTime = 0;
    U32 mLastRenderTime = 0;

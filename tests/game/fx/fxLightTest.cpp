@@ -318,3 +318,41 @@ TEST(FxKeys, InterpolateClampsEachString)
    EXPECT_LE(p.next, 2);
 }
 } // namespace
+
+namespace
+{
+TEST_F(LightTest, FlareSizeRampsWithDistanceAndFades)
+{
+   fxLight* ramp = light("");
+   const struct
+   {
+      F32 distance, size;
+   } sizes[] = {{0, 3}, {10, 3}, {20, 1.75f}, {25, 1.125f}, {30, 0.5f}, {500, 0.5f}};
+   for (const auto& c : sizes)
+      EXPECT_NEAR(c.size, ramp->flareHalfSize(c.distance), 1e-5f) << c.distance;
+   EXPECT_FLOAT_EQ(2.0f, light("ConstantSizeOn = 1; ConstantSize = 2;")->flareHalfSize(20));
+
+   // FadeTime 0.1: half way after 0.05 s, full after another 0.1, gone after 0.25.
+   const struct
+   {
+      bool visible;
+      F32 dt, fade;
+   } fades[] = {{true, 0.05f, 0.5f}, {true, 0.1f, 1.0f}, {false, 0.025f, 0.75f}, {false, 0.25f, 0.0f},
+                {false, 0.1f, 0.0f}};
+   for (const auto& c : fades)
+   {
+      ramp->stepFlareFade(c.visible, c.dt);
+      EXPECT_NEAR(c.fade, ramp->getFlareFade(), 1e-5f) << c.visible << " " << c.dt;
+   }
+}
+
+TEST_F(LightTest, FlareBitmapIsStoredInTheDatablockAndSentAgain)
+{
+   fxLight* object = light("FlareBitmap = \"common/lighting/corona\";");
+   EXPECT_FALSE(object->getFlareTexture()); // the host loads no textures
+   object->clearMaskBits(fxLight::configMask);
+   object->loadFlareTexture("common/lighting/other");
+   EXPECT_STREQ("common/lighting/other", object->getLightData()->flareBitmap);
+   EXPECT_TRUE(object->getDirtyMask() & fxLight::configMask);
+}
+} // namespace
