@@ -6,11 +6,14 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "game/fx/fxKeys.h"
+#include "game/connection/gameConnection.h"
+#include "game/shapeBase/shapeBase.h"
 #include "gfx/texture/gfxTextureProfile.h"
 #include "lighting/lightManager.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
 #include "platform/platformTimer.h"
+#include "sim/container.h"
 #include "sim/net/netConnection.h"
 
 #include <cmath>
@@ -298,6 +301,48 @@ F32 fxLight::flareHalfSize(F32 distance) const
    return data->nearSize + (data->farSize - data->nearSize) /
                                (data->farDistance - data->nearDistance) *
                                (distance - data->nearDistance);
+}
+
+bool fxFlareLineOfSight(const Point3F& target, bool thirdPersonAllowed, U32 mask,
+                        SceneObject* excluded)
+{
+   GameConnection* connection = GameConnection::getConnectionToServer();
+   if (!connection)
+      return false;
+   GameBase* control = connection->getControlObject();
+   if (!control || !(control->getType() & (CameraObjectType | PlayerObjectType)))
+      return false;
+   auto* shape = dynamic_cast<ShapeBase*>(control);
+   const bool firstPerson = shape && shape->isFirstPerson();
+   MatrixF camera;
+   if ((!firstPerson && !thirdPersonAllowed) || !connection->computeCameraTransform(0.0f, &camera))
+      return false;
+   if (firstPerson)
+      control->suspendCollision();
+   if (excluded)
+      excluded->suspendCollision();
+   RayInfo hit;
+   const bool blocked = gClientContainer.castRay(camera.getPosition(), target, mask, &hit);
+   if (excluded)
+      excluded->resumeCollision();
+   if (firstPerson)
+      control->resumeCollision();
+   return !blocked;
+}
+
+bool fxLight::isFlareVisible(const Point3F& lightPosition, SceneObject* excluded)
+{
+   constexpr U32 mask = StaticObjectType | TerrainObjectType | InteriorObjectType | AtlasObjectType |
+                        ShapeBaseObjectType | PlayerObjectType | StaticTSObjectType;
+   // The light stands as a unit cube during the cast, whatever its offset.
+   const Box3F box = mObjBox;
+   mObjBox = Box3F(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+   resetWorldBox();
+   const bool visible =
+       fxFlareLineOfSight(lightPosition, mLightData && mLightData->flareTP, mask, excluded);
+   mObjBox = box;
+   resetWorldBox();
+   return visible;
 }
 
 // A FadeTime of 0 or less switches the flare at once.

@@ -32,6 +32,14 @@
 #include "gfx/texture/gfxTextureHandle.h"
 #include "lighting/sceneLight.h"
 
+// The flares' line of sight from the camera of the connection to the server
+// to target, cast through the client container with mask. The control
+// object (in first person) and excluded are suspended from collision. False
+// without a connection or a camera or player control object, or in third
+// person unless thirdPersonAllowed.
+bool fxFlareLineOfSight(const Point3F& target, bool thirdPersonAllowed, U32 mask,
+                        SceneObject* excluded);
+
 class fxLightData : public GameBaseData
 {
 public:
@@ -136,6 +144,11 @@ public:
    // The flare's half-size seen from distance: ConstantSize, or NearSize
    // up to NearDistance falling linearly to FarSize from FarDistance on.
    F32 flareHalfSize(F32 distance) const;
+   // Whether the player's camera sees the light position: a client's
+   // camera or player control object, in first person or with FlareTP, and
+   // no static, terrain, interior, shape or player object on the way (the
+   // excluded object and a first-person control object do not block).
+   bool isFlareVisible(const Point3F& lightPosition, SceneObject* excluded);
    // Fades the flare in while visible and out while not, over FadeTime.
    void stepFlareFade(bool visible, F32 dt);
    F32 getFlareFade() const { return mFlareFade; }

@@ -331,6 +331,8 @@ TEST_F(LightTest, FlareSizeRampsWithDistanceAndFades)
    for (const auto& c : sizes)
       EXPECT_NEAR(c.size, ramp->flareHalfSize(c.distance), 1e-5f) << c.distance;
    EXPECT_FLOAT_EQ(2.0f, light("ConstantSizeOn = 1; ConstantSize = 2;")->flareHalfSize(20));
+   // Without a connection to the server no flare is visible.
+   EXPECT_FALSE(ramp->isFlareVisible(Point3F(0, 20, 0), nullptr));
 
    // FadeTime 0.1: half way after 0.05 s, full after another 0.1, gone after 0.25.
    const struct
