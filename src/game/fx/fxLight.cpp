@@ -1,6 +1,6 @@
 // fxLight and its datablock: fields, the key animation, the light's
-// registration and the network forms. The flare and the editor icon are
-// not drawn yet: the light only animates and lights.
+// registration, the flare's size, fade, line of sight and textures, and the
+// network forms. The flare and the editor icon are not drawn yet.
 #include "game/fx/fxLight.h"
 
 #include "console/consoleTypes.h"

@@ -1,10 +1,12 @@
-// fxSunLight: fields, the script setters, the key animation, the sun's
-// place on the sky and the update. The two flares are not drawn yet.
+// fxSunLight: fields, the script setters, the flare textures, the key
+// animation, the sun's place on the sky and the update. The two flares are
+// not drawn yet.
 #include "game/fx/fxSunLight.h"
 
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "game/fx/fxKeys.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "lighting/lightManager.h"
 #include "platform/platformString.h"
 #include "platform/platformTimer.h"
@@ -117,13 +119,31 @@ bool fxSunLight::onAdd()
    setRenderTransform(getTransform());
    addToScene();
    mAdded = true;
+   if (isGhost())
+      setFlareBitmaps(mLocalFlareBitmap, mRemoteFlareBitmap);
    return true;
+}
+
+void fxSunLight::setFlareBitmaps(const char* local, const char* remote)
+{
+   mLocalFlareBitmap = StringTable::insert(local ? local : "", true);
+   mRemoteFlareBitmap = StringTable::insert(remote ? remote : "", true);
+   if (!isGhost())
+      return;
+   mLocalTexture = nullptr;
+   mRemoteTexture = nullptr;
+   if (mLocalFlareBitmap[0])
+      mLocalTexture.setFromFile(mLocalFlareBitmap, &GFXDefaultStaticDiffuseProfile);
+   if (mRemoteFlareBitmap[0])
+      mRemoteTexture.setFromFile(mRemoteFlareBitmap, &GFXDefaultStaticDiffuseProfile);
 }
 
 void fxSunLight::onRemove()
 {
    removeFromScene();
    mAdded = false;
+   mLocalTexture = nullptr;
+   mRemoteTexture = nullptr;
    Parent::onRemove();
 }
 
@@ -302,8 +322,8 @@ void fxSunLight::unpackUpdate(NetConnection* connection, BitStream* stream)
    U8 byte = 0;
    stream->read(&byte);
    mEnable = byte != 0;
-   mLocalFlareBitmap = stream->readInternedString(true);
-   mRemoteFlareBitmap = stream->readInternedString(true);
+   const StringTableEntry local = stream->readInternedString(true);
+   const StringTableEntry remote = stream->readInternedString(true);
    stream->read(&mSunAzimuth);
    stream->read(&mSunElevation);
    stream->read(&byte);
@@ -336,6 +356,7 @@ void fxSunLight::unpackUpdate(NetConnection* connection, BitStream* stream)
       NetConnection::setPacketError("Invalid packet: fxSunLight update.");
       return;
    }
+   setFlareBitmaps(local, remote);
    setTransform(transform);
    resetAnimation();
 }
@@ -425,8 +446,7 @@ SUN_TIME(setElevationTime, ElevationChannel)
 
 ConsoleMethod(fxSunLight, setFlareBitmaps, void, 4, 4, "")
 {
-   object->mLocalFlareBitmap = StringTable::insert(argv[2], true);
-   object->mRemoteFlareBitmap = StringTable::insert(argv[3], true);
+   object->setFlareBitmaps(argv[2], argv[3]);
    object->configChanged();
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "core/color.h"
+#include "gfx/texture/gfxTextureHandle.h"
 #include "sim/sceneObject.h"
 
 class LightManager;
@@ -85,6 +86,11 @@ public:
 
    // Marks the configuration dirty on the host (clients only store).
    void configChanged();
+   // Stores both flare names; a client releases both textures and loads
+   // each non-empty name again.
+   void setFlareBitmaps(const char* local, const char* remote);
+   GFXTextureObject* getLocalTexture() const { return mLocalTexture; }
+   GFXTextureObject* getRemoteTexture() const { return mRemoteTexture; }
 
    const Point3F& getFlarePosition() const { return mFlarePosition; }
    const ColorF& getAnimColour() const { return mAnimColour; }
@@ -122,6 +128,8 @@ public:
 
 private:
    bool mAdded = false;
+   GFXTexHandle mLocalTexture;
+   GFXTexHandle mRemoteTexture;
    U32 mLastStepTime = 0;
    Point3F mFlarePosition{0, 0, 0};
    ColorF mAnimColour{1, 1, 1, 1};
