@@ -48,10 +48,10 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The player, items and physical zones.
    objects.insert(objects.end(), {"Item", "PhysicalZone", "Player"});
    dataBlocks.insert(dataBlocks.end(), {"ItemData", "PlayerData"});
-   // The effects (particles, emitters, nodes, explosions, debris).
-   objects.insert(objects.end(), {"ParticleEmitterNode"});
+   // The effects (particles, emitters, nodes, explosions, debris, lights).
+   objects.insert(objects.end(), {"ParticleEmitterNode", "fxLight", "fxSunLight"});
    dataBlocks.insert(dataBlocks.end(), {"DebrisData", "ExplosionData", "ParticleData", "ParticleEmitterData",
-                                        "ParticleEmitterNodeData"});
+                                        "ParticleEmitterNodeData", "fxLightData"});
    // Static shapes with datablocks.
    objects.insert(objects.end(), {"ScopeAlwaysShape", "StaticShape"});
    dataBlocks.insert(dataBlocks.end(), {"StaticShapeData"});

@@ -1,0 +1,81 @@
+// Fuzz target: the animated light's datablock and the sun flare's update as
+// a client receives them, then their animations run. The first input byte
+// picks the kind (even: an fxLightData body, registered and given to a
+// light; odd: an fxSunLight update read by a ghost), the second and third
+// the animation's steps in milliseconds. Whatever the numbers, times and
+// key strings, nothing may crash, hang or read outside its buffers; a body
+// cut short sets the stream's error flag and is dropped.
+#include "core/bitStream.h"
+#include "fuzzSupport.h"
+#include "game/fx/fxLight.h"
+#include "game/fx/fxSunLight.h"
+#include "lighting/lightManager.h"
+#include "platform/platformTimer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+U32 sFuzzTicks = 0;
+
+class FuzzSunGhost : public fxSunLight
+{
+public:
+   FuzzSunGhost() { mNetFlags |= IsGhost; }
+};
+
+void runLight(BitStream& stream, U32 stepMs, U32 steps)
+{
+   auto* data = new fxLightData;
+   data->unpackData(&stream);
+   if (stream.hasError() || !data->registerObject())
+   {
+      delete data;
+      return;
+   }
+   fxLight light;
+   if (light.setDataBlock(data))
+   {
+      LightManager manager;
+      for (U32 i = 0; i < steps; ++i)
+      {
+         sFuzzTicks += stepMs;
+         light.submitLights(&manager, false);
+      }
+   }
+   data->deleteObject();
+}
+
+void runSun(BitStream& stream, U32 stepMs, U32 steps)
+{
+   FuzzSunGhost sun;
+   NetConnection::clearPacketError();
+   sun.unpackUpdate(nullptr, &stream);
+   for (U32 i = 0; i < steps; ++i)
+   {
+      sun.animateSun(F32(stepMs) / 1000.0f);
+      sun.placeFlare(Point3F(0, 0, 0), 1000.0f);
+   }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   static bool started = (startQuietSimulation(), Platform::setTickCountSource([] { return sFuzzTicks; }), true);
+   (void)started;
+   if (size < 3)
+      return 0;
+   std::vector<U8> bytes(data + 3, data + size);
+   const S32 length = S32(bytes.size());
+   bytes.resize(bytes.size() + 1);
+   BitStream stream(bytes.data(), length);
+   const U32 stepMs = U32(data[1]) * 40u;
+   const U32 steps = 1u + data[2] % 16u;
+   if (data[0] % 2 == 0)
+      runLight(stream, stepMs, steps);
+   else
+      runSun(stream, stepMs, steps);
+   return 0;
+}
