@@ -203,11 +203,26 @@ void AudioEmitter::afterFieldEdit()
        {a.mType != b.mType, TypeDirty},
        {was.outsideAmbient != mOutsideAmbient, OutsideAmbientDirty},
    };
+   U32 edited = 0;
    for (const auto& [changed, bit] : changes)
       if (changed)
-         mDirty |= bit;
-   if (mDirty)
-      markDirty(DirtyUpdateMask);
+         edited |= bit;
+   if (!edited)
+      return;
+   mDirty |= edited;
+   std::erase_if(mUnsent, [](const auto& entry) { return !entry.first; });
+   for (auto& entry : mUnsent)
+      entry.second |= edited;
+   markDirty(DirtyUpdateMask);
+}
+
+U32& AudioEmitter::unsentFor(NetConnection* connection)
+{
+   for (auto& entry : mUnsent)
+      if (entry.first == connection)
+         return entry.second;
+   mUnsent.emplace_back(connection, 0);
+   return mUnsent.back().second;
 }
 
 // --- network -------------------------------------------------------------------------------------
@@ -262,12 +277,13 @@ U32 AudioEmitter::packUpdate(NetConnection* connection, U32 mask, BitStream* str
 {
    const U32 remaining = Parent::packUpdate(connection, mask, stream);
    const bool initial = stream->writeFlag(mask & InitialUpdateMask);
+   U32& unsent = unsentFor(connection);
    if (initial)
-      mDirty = initialDirtyBits();
+      unsent = initialDirtyBits();
    if (stream->writeFlag(initial || (mask & TransformUpdateMask)))
       stream->writeTransform(getTransform());
 
-   U32 dirty = mDirty;
+   U32 dirty = unsent;
    if (stream->writeFlag(dirty & ProfileDirty))
       writeDataBlockId(stream, mProfile);
    if (stream->writeFlag(dirty & DescriptionDirty))
@@ -289,6 +305,7 @@ U32 AudioEmitter::packUpdate(NetConnection* connection, U32 mask, BitStream* str
    if (initial && !mUseProfileDescription)
       dirty = dropDefaults(dirty);
    writeFieldBits(dirty, stream);
+   unsent = 0;
    mDirty = 0;
    return remaining;
 }
@@ -551,17 +568,19 @@ void AudioEmitter::processLoopEvent()
    mLoopEvent = 0;
    if (mRemainingLoops == 0)
       return;
-   if (mRemainingLoops > 0)
-      --mRemainingLoops;
    const Audio::Description& d = mDescription;
    if ((mUseProfileDescription && mProfile) || !d.mIsLooping ||
        (d.mLoopCount <= 0 && d.mMaxLoopGap == 0))
       return;
+   // A repetition is used up only when it starts: a sound still playing
+   // waits without losing one.
    if (alxIsPlaying(mHandle))
    {
       postLoopEvent(LoopRetryMs);
       return;
    }
+   if (mRemainingLoops > 0)
+      --mRemainingLoops;
    mDirty |= ProfileDirty | DescriptionDirty | FileNameDirty;
    update();
 }

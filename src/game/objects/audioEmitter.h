@@ -6,8 +6,10 @@
 // loop event (posted for the end of the sound plus the gap) starts it again
 // while repetitions remain.
 //
-// Which fields changed is kept in mDirty, one bit each (DirtyBits below);
-// the network form sends only those:
+// Which fields changed is kept one bit each (DirtyBits below): on the host
+// per connection (an edit marks every connection's bits, each update sends
+// and clears its own, so no client misses an edit another client was sent
+// first); on a ghost in mDirty. The network form sends only those:
 //
 //   flag  initial update (every field dirty, the transform sent too)
 //   flag  transform [writeTransform]
@@ -136,6 +138,10 @@ private:
    S32 mRemainingLoops = -1;
    U32 mLoopEvent = 0;
    U32 mDirty = 0;
+   // Host: the fields each connection has not been sent since they changed.
+   // Entries of connections gone are dropped at the next edit.
+   std::vector<std::pair<SimObjectPtr<NetConnection>, U32>> mUnsent;
+   U32& unsentFor(NetConnection* connection);
 
    // Server: the fields before an edit, to find what it changed.
    struct Snapshot

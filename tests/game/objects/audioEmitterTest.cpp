@@ -59,6 +59,8 @@ protected:
    }
    void TearDown() override
    {
+      if (mPackedFor)
+         mPackedFor->deleteObject();
       GameViewTest::TearDown();
       alxClose();
       Audio::setDeviceSetup(nullptr);
@@ -97,16 +99,28 @@ protected:
       AudioEmitter* emitter = hostEmitter(name, fields);
       return emitter ? ghostOf(emitter) : nullptr;
    }
-   static std::vector<U8> pack(AudioEmitter* emitter, U32 mask)
+   // An update for a connection (by default one of the test's own: the
+   // host keeps what each connection has not been sent).
+   std::vector<U8> pack(AudioEmitter* emitter, U32 mask, NetConnection* connection = nullptr)
    {
+      if (!connection)
+      {
+         if (!mPackedFor)
+         {
+            mPackedFor = new NetConnection;
+            mPackedFor->registerObject();
+         }
+         connection = mPackedFor;
+      }
       U8 buffer[256] = {};
       BitStream out(buffer, sizeof(buffer));
-      emitter->packUpdate(nullptr, mask, &out);
+      emitter->packUpdate(connection, mask, &out);
       return fxWritten(out, buffer);
    }
 
    TempDir mRoot;
    std::filesystem::path mSaved;
+   SimObjectPtr<NetConnection> mPackedFor;
 };
 
 void expectSameFields(const AudioEmitter& want, const AudioEmitter& got)
@@ -208,6 +222,30 @@ TEST_F(AudioEmitterTest, AnEditSendsTheChangedFieldAlone)
    EXPECT_FALSE(emitter->getDirtyMask() & AudioEmitter::DirtyUpdateMask);
 }
 
+// Each connection is sent an edit once, whichever is updated first.
+TEST_F(AudioEmitterTest, EveryConnectionIsSentAnEdit)
+{
+   AudioEmitter* emitter = hostEmitter("Shared", "coneVector = \"0 1 0\";");
+   ASSERT_TRUE(emitter);
+   NetConnection* connections[2] = {new NetConnection, new NetConnection};
+   for (NetConnection* connection : connections)
+   {
+      ASSERT_TRUE(connection->registerObject());
+      pack(emitter, ~0u, connection);
+   }
+   const std::vector<U8> nothing = pack(emitter, AudioEmitter::DirtyUpdateMask, connections[0]);
+   emitter->beforeFieldEdit();
+   eval("Shared.volume = 0.25;");
+   emitter->afterFieldEdit();
+   for (NetConnection* connection : connections)
+   {
+      EXPECT_EQ(emitterFixture("emitterVolume.bin"), pack(emitter, AudioEmitter::DirtyUpdateMask, connection));
+      EXPECT_EQ(nothing, pack(emitter, AudioEmitter::DirtyUpdateMask, connection));
+   }
+   for (NetConnection* connection : connections)
+      connection->deleteObject();
+}
+
 TEST_F(AudioEmitterTest, APeersGapsAndChannelAreMendedOnTheClient)
 {
    struct Case
@@ -291,6 +329,23 @@ TEST_F(AudioEmitterTest, ASoundStillPlayingPutsTheRepetitionOffBy50Ms)
    EXPECT_NE(first, ghost->getSoundHandle());
    EXPECT_TRUE(alxIsPlaying(ghost->getSoundHandle()));
    EXPECT_EQ(-1, ghost->getRemainingLoops());
+}
+
+// Waiting for a sound still playing uses up no repetition: a loop count of
+// one still plays twice.
+TEST_F(AudioEmitterTest, WaitingForTheSoundKeepsTheRepetition)
+{
+   AudioEmitter* ghost = ghostEmitter(
+       "LateOnce", "fileName = \"sounds/short.wav\"; loopCount = 1; minLoopGap = 200; maxLoopGap = 200;");
+   ASSERT_TRUE(ghost);
+   const AUDIOHANDLE first = ghost->getSoundHandle();
+   Sim::advanceTime(530); // nothing mixed: the sound still plays, the event waits
+   EXPECT_EQ(1, ghost->getRemainingLoops());
+   LoopbackAudio::render(200);
+   Sim::advanceTime(20);
+   EXPECT_NE(first, ghost->getSoundHandle());
+   EXPECT_TRUE(alxIsPlaying(ghost->getSoundHandle()));
+   EXPECT_EQ(0, ghost->getRemainingLoops());
 }
 
 TEST_F(AudioEmitterTest, AnEmitterOfAMissionFilePlaysWhereItStands)
