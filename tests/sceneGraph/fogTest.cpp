@@ -140,7 +140,7 @@ TEST_F(FogTest, TheFogTextureFollowsTheFogAndIsWrittenWhenAsked)
 
    const std::string png = dir.path() + "/fogTextureTest.png";
    ASSERT_TRUE(std::filesystem::exists(png));
-   const std::string identify = runCommand("identify -format '%w %h %[channels]' '" + png + "'");
+   const std::string identify = commandOutput("identify -format '%w %h %[channels]' '" + png + "'");
    EXPECT_EQ("64 64 srgba", identify);
 
    // Texel alphas: distance fog of the column plus the height fog of the path

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../consoleTestSupport.h"
+#include "../fileTestSupport.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
@@ -17,20 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// What a shell command prints.
-inline std::string runCommand(const std::string& command)
-{
-   std::string out;
-   if (FILE* pipe = popen(command.c_str(), "r"))
-   {
-      char buffer[256];
-      while (size_t n = fread(buffer, 1, sizeof(buffer), pipe))
-         out.append(buffer, n);
-      pclose(pipe);
-   }
-   return out;
-}
 
 // A box of the client side (or the server side) that counts its
 // preparations and, when the render bins are up, hands them one instance

@@ -24,7 +24,7 @@ std::vector<ClipCase> referenceCases()
 {
    std::vector<ClipCase> cases;
    std::istringstream lines(
-       runCommand(std::string("python3 '") + THAUM_FIXTURES + "/outdoor/clipReference.py'"));
+       commandOutput(std::string("python3 '") + THAUM_FIXTURES + "/outdoor/clipReference.py'"));
    for (std::string line; std::getline(lines, line);)
    {
       std::istringstream words(line);

@@ -16,7 +16,7 @@
 
 inline std::string outdoorReference(const std::string& arguments)
 {
-   return runCommand(std::string("python3 '") + THAUM_FIXTURES + "/outdoor/outdoorReference.py' " + arguments);
+   return commandOutput(std::string("python3 '") + THAUM_FIXTURES + "/outdoor/outdoorReference.py' " + arguments);
 }
 
 // The lines of a reference answer, split into numbers.

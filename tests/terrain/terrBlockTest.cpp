@@ -65,7 +65,7 @@ TEST_F(TerrainBlockTest, MakeTestTerrainWritesFourDomesWithoutMaterialNames)
    std::string arguments = "dome";
    for (const auto& p : points)
       arguments += " " + std::to_string(p[0]) + " " + std::to_string(p[1]);
-   std::istringstream expected(runCommand(makeTerrainScript() + arguments));
+   std::istringstream expected(commandOutput(makeTerrainScript() + arguments));
    for (const auto& p : points)
    {
       U32 height = 0;

@@ -22,21 +22,6 @@
 #include <string>
 #include <vector>
 
-// The standard output of a command run through the shell.
-inline std::string runCommand(const std::string& command)
-{
-   std::string out;
-   FILE* pipe = popen(command.c_str(), "r");
-   if (!pipe)
-      return out;
-   char buffer[4096];
-   size_t got;
-   while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-      out.append(buffer, got);
-   pclose(pipe);
-   return out;
-}
-
 inline std::string makeTerrainScript()
 {
    return std::string("python3 '") + THAUM_TOOLS + "/makeTerrain.py' ";
@@ -51,7 +36,7 @@ inline std::string referenceScript()
 inline std::vector<std::vector<double>> referenceRows(const std::string& arguments)
 {
    std::vector<std::vector<double>> rows;
-   std::istringstream lines(runCommand(referenceScript() + arguments));
+   std::istringstream lines(commandOutput(referenceScript() + arguments));
    for (std::string line; std::getline(lines, line);)
    {
       std::istringstream words(line);
@@ -68,10 +53,10 @@ inline const std::string& terrainFixtures()
 {
    static TempDir folder;
    static bool made = [] {
-      runCommand(makeTerrainScript() + "fixtures '" + folder.path() + "'");
-      runCommand(makeTerrainScript() + "hills '" + folder / "hills.ter" + "'");
-      runCommand(makeTerrainScript() + "hills '" + folder / "twoMaterials.ter" +
-                 "' game/red game/green");
+      commandOutput(makeTerrainScript() + "fixtures '" + folder.path() + "'");
+      commandOutput(makeTerrainScript() + "hills '" + folder / "hills.ter" + "'");
+      commandOutput(makeTerrainScript() + "hills '" + folder / "twoMaterials.ter" +
+                    "' game/red game/green");
       return true;
    }();
    (void)made;

@@ -127,8 +127,7 @@ void HTTPObject::onDisconnect()
    Parent::onDisconnect();
 }
 
-// --- response
-// -------------------------------------------------------------------------------------
+// --- response -----------------------------------------------------------------------------------
 
 U32 HTTPObject::onReceive(const U8* data, U32 size)
 {
@@ -196,8 +195,7 @@ bool HTTPObject::onLine(const char* line)
    }
 }
 
-// --- script interface
-// -------------------------------------------------------------------------------
+// --- script interface ---------------------------------------------------------------------------
 
 ConsoleMethod(HTTPObject, get, void, 4, 5, "(address, path[, query])")
 {

@@ -27,6 +27,9 @@ constexpr U32 QueriesPerPass = 2;
 constexpr U32 MasterPrefCount = 10;
 constexpr size_t FavoriteNameLength = 24;
 constexpr size_t FavoriteAddressLength = 255;
+// The favourites a query reads at most: a preference file that names a
+// larger count would otherwise hold the main thread in the loop.
+constexpr S32 MaxFavorites = 1024;
 
 enum QueryKind : U32
 {
@@ -91,8 +94,7 @@ bool masterListAwaited()
    return gQuery.kind == MasterQuery && gQuery.active;
 }
 
-// --- records
-// -------------------------------------------------------------------------------------------
+// --- records -------------------------------------------------------------------------------------
 
 ServerInfo* findServer(const NetAddress& address)
 {
@@ -126,8 +128,7 @@ void forgetFinished(const NetAddress& address)
          gQuery.finished.erase(gQuery.finished.begin() + i);
 }
 
-// --- packets
-// -------------------------------------------------------------------------------------------
+// --- packets -------------------------------------------------------------------------------------
 
 class PacketWriter
 {
@@ -202,8 +203,7 @@ void sendMasterRequest()
    packet.sendTo(gQuery.currentMaster);
 }
 
-// --- reports
-// -------------------------------------------------------------------------------------------
+// --- reports -------------------------------------------------------------------------------------
 
 // Calls onServerQueryStatus; false when the script started, stopped or
 // cancelled a query meanwhile (generation is the caller's).
@@ -220,8 +220,7 @@ bool reportFraction(U32 generation, const char* kind, const char* text, F32 valu
    return report(generation, kind, text, number);
 }
 
-// --- preferences
-// -------------------------------------------------------------------------------------
+// --- preferences ---------------------------------------------------------------------------------
 
 // "Pref::Master0".."Pref::Master9": "region:address".
 std::vector<MasterCandidate> readMasterList()
@@ -302,6 +301,11 @@ void loadFavorites()
    {
       Con::setIntVariable("$pref::Client::ServerFavoriteCount", 0);
       count = 0;
+   }
+   if (count > MaxFavorites)
+   {
+      Con::warnf("Server query: %d favourites named, the first %d read.", count, MaxFavorites);
+      count = MaxFavorites;
    }
    for (S32 i = 0; i < count; ++i)
    {
@@ -520,8 +524,7 @@ void QueryEvent::run(SimObject*)
       processQueries();
 }
 
-// --- heartbeat
-// ----------------------------------------------------------------------------------------
+// --- heartbeat -----------------------------------------------------------------------------------
 
 class HeartbeatEvent : public SimEvent
 {
@@ -551,8 +554,7 @@ void HeartbeatEvent::run(SimObject*)
 }
 } // namespace
 
-// --- starting and ending queries
-// ------------------------------------------------------------------------
+// --- starting and ending queries -----------------------------------------------------------------
 
 void ServerQuery::queryLanServers(U16 port, const Filter& filter)
 {
@@ -690,8 +692,7 @@ void queryServersInit()
    Con::addVariable("MasterServerAddress", TypeString, &gMasterServerAddress);
 }
 
-// --- script interface
-// -------------------------------------------------------------------------------
+// --- script interface ----------------------------------------------------------------------------
 
 namespace
 {

@@ -35,8 +35,7 @@ bool isDecimal(const char* text)
 }
 } // namespace
 
-// --- life cycle
-// ------------------------------------------------------------------------------------
+// --- life cycle ----------------------------------------------------------------------------------
 
 TCPObject::~TCPObject()
 {
@@ -81,8 +80,7 @@ void TCPObject::onRemove()
    Parent::onRemove();
 }
 
-// --- tag table
-// ---------------------------------------------------------------------------------------
+// --- tag table -----------------------------------------------------------------------------------
 
 TCPObject* TCPObject::find(U32 tag)
 {
@@ -118,8 +116,7 @@ void TCPObject::leaveTable()
    mTag = Net::InvalidSocket;
 }
 
-// --- script methods
-// ----------------------------------------------------------------------------------
+// --- script methods ------------------------------------------------------------------------------
 
 void TCPObject::connect(const char* address)
 {
@@ -152,8 +149,7 @@ void TCPObject::disconnect()
    mLineBuffer.shrink_to_fit();
 }
 
-// --- callbacks
-// ------------------------------------------------------------------------------------------
+// --- callbacks -----------------------------------------------------------------------------------
 
 bool TCPObject::callScript(const char* name, const char* a, const char* b)
 {
@@ -245,8 +241,7 @@ void TCPObject::onDisconnect()
    callScript("onDisconnect");
 }
 
-// --- socket events
-// ------------------------------------------------------------------------------------
+// --- socket events -------------------------------------------------------------------------------
 
 void TCPObject::processReceived(const U8* data, U32 size)
 {
@@ -310,8 +305,7 @@ void TCPObject::handleNotifyEvent(const ConnectedNotifyEvent& event)
    }
 }
 
-// --- script interface
-// -------------------------------------------------------------------------------
+// --- script interface ----------------------------------------------------------------------------
 
 ConsoleMethod(TCPObject, connect, void, 3, 3, "(address)")
 {

@@ -9,8 +9,7 @@ IMPLEMENT_CONOBJECT(GuiCheckBoxCtrl);
 IMPLEMENT_CONOBJECT(GuiRadioCtrl);
 IMPLEMENT_CONOBJECT(GuiBorderButtonCtrl);
 
-// --- GuiButtonCtrl
-// -----------------------------------------------------------------------------------
+// --- GuiButtonCtrl -------------------------------------------------------------------------------
 
 GuiButtonCtrl::GuiButtonCtrl()
 {
@@ -43,8 +42,7 @@ void GuiButtonCtrl::onRender(Point2I offset, const RectI& updateRect)
    drawChildren(offset, updateRect);
 }
 
-// --- GuiCheckBoxCtrl
-// ---------------------------------------------------------------------------------
+// --- GuiCheckBoxCtrl -----------------------------------------------------------------------------
 
 GuiCheckBoxCtrl::GuiCheckBoxCtrl()
 {
@@ -90,16 +88,14 @@ void GuiCheckBoxCtrl::onRender(Point2I offset, const RectI& updateRect)
    drawChildren(offset, updateRect);
 }
 
-// --- GuiRadioCtrl
-// ------------------------------------------------------------------------------------
+// --- GuiRadioCtrl --------------------------------------------------------------------------------
 
 GuiRadioCtrl::GuiRadioCtrl()
 {
    mButtonType = ButtonTypeRadio;
 }
 
-// --- GuiBorderButtonCtrl
-// -------------------------------------------------------------------------------
+// --- GuiBorderButtonCtrl -------------------------------------------------------------------------
 
 void GuiBorderButtonCtrl::onRender(Point2I offset, const RectI& updateRect)
 {

@@ -167,6 +167,21 @@ TEST_F(ServerQueryTest, LanQueryPingsFavouritesWithATabAndTheBroadcastIsNeverSen
              netRecords());
 }
 
+// A preference file naming billions of favourites: the first ones are read
+// and the query goes on.
+TEST_F(ServerQueryTest, AHugeFavouriteCountIsCut)
+{
+   Con::setIntVariable("$pref::Client::ServerFavoriteCount", 2147483647);
+   Con::setVariable("$pref::Client::ServerFavorite0", ("Far\t" + mTarget).c_str());
+   ConsoleCapture capture;
+   callScriptTexts(
+       {"queryLanServers", "29123", "0", "CTF", "Siege", "0", "64", "8", "1", "100", "0", "0"});
+   ASSERT_EQ(1u, capture.warnings().size());
+   EXPECT_NE(std::string::npos, capture.warnings()[0].find("the first 1024 read"));
+   ASSERT_EQ(1u, ServerQuery::getServerCount());
+   EXPECT_EQ("Far", ServerQuery::getServer(0)->name);
+}
+
 TEST_F(ServerQueryTest, MasterListRequestMatchesAndAnOlderGenerationsTimersStop)
 {
    Con::setVariable("$Pref::Master0", "not an entry");

@@ -214,8 +214,7 @@ void GuiResurrectionFrame::updateBarText()
    bar->setText("<just:center>" + text.format());
 }
 
-// --- choosing
-// --------------------------------------------------------------------------------------
+// --- choosing ------------------------------------------------------------------------------------
 
 bool GuiResurrectionFrame::canAfford(S32 cost) const
 {
@@ -289,8 +288,7 @@ void GuiResurrectionFrame::resurrectAll()
    }
 }
 
-// --- the two kinds
-// -----------------------------------------------------------------------------------
+// --- the two kinds -------------------------------------------------------------------------------
 
 bool GuiPvpResurrectionFrame::onAdd()
 {
@@ -334,8 +332,7 @@ void GuiPveResurrectionFrame::setResolution(const GameServer::CombatResolutionIn
    buildRows();
 }
 
-// --- leaving by the logout button
-// ------------------------------------------------------------------
+// --- leaving by the logout button ----------------------------------------------------------------
 
 void onCombatResLogout()
 {
