@@ -506,7 +506,9 @@ void APVictoryLocation::unpackUpdate(NetConnection* connection, BitStream* strea
    {
       own->mOwnerName = mOwnerName;
       own->mOwnerColour = mOwnerColour;
-      own->mPanelChanged = mPanelChanged;
+      // A change the panel has not shown yet (an action the match reported)
+      // stays pending until the panel takes it.
+      own->mPanelChanged = own->mPanelChanged || mPanelChanged;
    }
 }
 } // namespace Thaumarchs

@@ -278,7 +278,9 @@ void APStronghold::unpackUpdate(NetConnection* connection, BitStream* stream)
       own->mPanelHealth = mPanelHealth;
       own->mOwnerName = mOwnerName;
       own->mOwnerColour = mOwnerColour;
-      own->mPanelChanged = mPanelChanged;
+      // A change the panel has not shown yet (an action the match reported)
+      // stays pending until the panel takes it.
+      own->mPanelChanged = own->mPanelChanged || mPanelChanged;
    }
 }
 } // namespace Thaumarchs

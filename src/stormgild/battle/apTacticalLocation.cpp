@@ -333,7 +333,9 @@ void APTacticalLocation::unpackUpdate(NetConnection* connection, BitStream* stre
       own->mOwnerName = mOwnerName;
       own->mOwnerColour = mOwnerColour;
       own->mCanAct = mCanAct;
-      own->mPanelChanged = mPanelChanged;
+      // A change the panel has not shown yet (an action the match reported)
+      // stays pending until the panel takes it.
+      own->mPanelChanged = own->mPanelChanged || mPanelChanged;
    }
    if (ownerBefore == mOwnerId)
       return;

@@ -715,6 +715,28 @@ TEST_F(ActionPointTest, UpdatesCarryTheBitsOfTheWriterAndReachTheClientsOwnLocat
    EXPECT_EQ(ColorF(127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1.0f), victory->getOwnerColour());
 }
 
+// A ghost's update without a panel change leaves a change the client's own
+// location still has to show (a canceled action) pending.
+TEST_F(ActionPointTest, AGhostUpdateKeepsThePanelChangeOfTheOwnLocation)
+{
+   ActionPointLocation* victory = add(point(ActionPoint::VictoryLocation, 50, 6.0f, 2.0f));
+   ASSERT_TRUE(victory);
+   victory->takePanelChanged();
+   U32 bits = 0;
+   std::vector<U8> update = packed(victory, &bits); // the wire's flag: no change
+   static_cast<APVictoryLocation*>(victory)->locationLost(); // a change not shown yet
+   auto* ghost = new Ghost<APVictoryLocation>;
+   ASSERT_TRUE(ghost->registerObject());
+   keep(ghost);
+   NetConnection connection;
+   update.resize(update.size() + 8, 0);
+   BitStream stream(update.data(), S32(update.size()));
+   ghost->unpackUpdate(&connection, &stream);
+   ASSERT_EQ(victory->getActionPointId(), ghost->getMirrorId());
+   EXPECT_TRUE(victory->takePanelChanged()) << "the ghost's update dropped the pending change";
+   EXPECT_FALSE(victory->takePanelChanged());
+}
+
 // An update that does not hold finite numbers is refused as a packet error.
 TEST_F(ActionPointTest, AnUpdateWithoutFiniteNumbersIsRefused)
 {
