@@ -4,12 +4,14 @@
 // a constant size on the screen; the near flare fading in and, once a box
 // blocks it, out again, frame by frame of a clock the test drives; the
 // light's flare fading the same way; the icon of a light without a flare
-// only while the editor is open.
+// only while the editor is open; the blend modes.
 #include "../gameViewTestSupport.h"
+#include "../../core/consoleCapture.h"
 #include "../../fileTestSupport.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "editor/editorFlag.h"
+#include "game/fx/fxFlare.h"
 #include "game/fx/fxLight.h"
 #include "game/fx/fxSunLight.h"
 #include "game/gameTSCtrl.h"
@@ -229,5 +231,31 @@ TEST_F(FlareDrawTest, LightWithoutFlareShowsItsIconOnlyInTheEditor)
    EXPECT_TRUE(frame(25, "near").empty()) << "no flare";
    setEditingMission(false);
    EXPECT_TRUE(frame(25, "fxlighticon").empty());
+}
+TEST_F(FlareDrawTest, BlendModesAndAnUnknownOneAsModeZero)
+{
+   const struct
+   {
+      S32 mode;
+      U32 source, destination;
+      bool refused;
+   } modes[] = {{0, GFXBlendSrcAlpha, GFXBlendOne, false},
+                {1, GFXBlendSrcAlpha, GFXBlendInvSrcAlpha, false},
+                {2, GFXBlendOne, GFXBlendOne, false},
+                {7, GFXBlendSrcAlpha, GFXBlendOne, true},
+                {-1, GFXBlendSrcAlpha, GFXBlendOne, true}};
+   for (const auto& c : modes)
+   {
+      mDevice->setRenderState(GFXRSAlphaBlendEnable, 0);
+      mDevice->setRenderState(GFXRSSrcBlend, GFXBlendZero);
+      ConsoleCapture console;
+      fxFlare::setBlendMode(mDevice, c.mode, "fxSunLight");
+      EXPECT_EQ(1u, mDevice->getRenderState(GFXRSAlphaBlendEnable)) << c.mode;
+      EXPECT_EQ(c.source, mDevice->getRenderState(GFXRSSrcBlend)) << c.mode;
+      EXPECT_EQ(c.destination, mDevice->getRenderState(GFXRSDestBlend)) << c.mode;
+      const bool said = !console.all().empty() &&
+                        console.all().back().second == "fxSunLight: Invalid Blend Mode Selected!";
+      EXPECT_EQ(c.refused, said) << c.mode;
+   }
 }
 } // namespace
