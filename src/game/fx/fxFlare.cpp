@@ -1,6 +1,7 @@
 #include "game/fx/fxFlare.h"
 
 #include "console/console.h"
+#include "game/gameFunctions.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/primBuilder.h"
 
@@ -16,6 +17,23 @@ F32 stepFade(F32 fade, bool visible, F32 dt, F32 fadeTime)
    if (!visible && fade > 0.0f)
       return std::max(0.0f, fade - step);
    return fade;
+}
+
+void pushQuadStates(GFXDevice* device, bool depthTest, U32 colourOp, U32 alphaOp)
+{
+   device->pushStateLog();
+   device->disableShaders();
+   device->setRenderState(GFXRSCullMode, GFXCullNone);
+   device->setRenderState(GFXRSLighting, 0);
+   device->setRenderState(GFXRSZEnable, depthTest ? 1 : 0);
+   device->setRenderState(GFXRSZWriteEnable, 0);
+   device->setTextureStageState(0, GFXTSSColorOp, colourOp);
+   device->setTextureStageState(0, GFXTSSAlphaOp, alphaOp);
+   for (U32 state : {GFXTSSColorArg1, GFXTSSAlphaArg1})
+      device->setTextureStageState(0, state, OverlayTexture);
+   for (U32 state : {GFXTSSColorArg2, GFXTSSAlphaArg2})
+      device->setTextureStageState(0, state, OverlayVertexColour);
+   device->setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
 }
 
 void setBlendMode(GFXDevice* device, S32 mode, const char* owner)

@@ -24,6 +24,13 @@ inline F32 luminance(const ColorF& colour)
 // or less switches at once.
 F32 stepFade(F32 fade, bool visible, F32 dt, F32 fadeTime);
 
+// The fixed-function set-up of a flare's quad, pushed as a state log that
+// the caller pops: no shaders, culling or lighting, depth tested or not but
+// never written, stage 0 taking the texture (argument 1) and the vertex
+// colour (argument 2) for colour and alpha with the operations given,
+// stage 1 off.
+void pushQuadStates(GFXDevice* device, bool depthTest, U32 colourOp, U32 alphaOp);
+
 // Blending of the flare modes: 0 adds by the source alpha (source alpha,
 // one), 1 blends (source alpha, inverse source alpha), 2 adds (one, one).
 // Another mode prints "<owner>: Invalid Blend Mode Selected!" and blends

@@ -6,10 +6,9 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "editor/editorFlag.h"
+#include "game/connection/gameConnection.h"
 #include "game/fx/fxFlare.h"
 #include "game/fx/fxKeys.h"
-#include "game/gameFunctions.h"
-#include "game/connection/gameConnection.h"
 #include "game/shapeBase/shapeBase.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/renderInstance/renderInstMgr.h"
@@ -402,31 +401,22 @@ void fxLight::renderObject(SceneState* state, RenderInst*)
    const F32 dt = F32(U32(now - mLastRenderTime)) / 1000.0f;
    mLastRenderTime = now;
 
-   device->pushStateLog();
-   device->disableShaders();
-   device->setRenderState(GFXRSCullMode, GFXCullNone);
-   device->setRenderState(GFXRSLighting, 0);
-   device->setRenderState(GFXRSZEnable, 0);
-   device->setRenderState(GFXRSZWriteEnable, 0);
-   device->setRenderState(GFXRSAlphaTestEnable, 0);
-   device->setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
-   device->setTextureStageState(0, GFXTSSColorArg1, OverlayTexture);
-   device->setTextureStageState(0, GFXTSSColorArg2, OverlayVertexColour);
-   device->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPSelectArg1);
-   device->setTextureStageState(0, GFXTSSAlphaArg1, OverlayTexture);
+   // The flare modulates its texture by its colour; the icon shows its
+   // texture as it is, blended by its alpha.
    F32 s;
    if (data->flareOn)
    {
+      fxFlare::pushQuadStates(device, false, GFXTOPModulate, GFXTOPSelectArg1);
       fxFlare::setBlendMode(device, data->blendMode, "fxLight");
-      device->setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
       s = stepFlare((mLightPosition - state->getCameraPosition()).len(), dt);
    }
    else
    {
+      fxFlare::pushQuadStates(device, false, GFXTOPSelectArg1, GFXTOPSelectArg1);
       fxFlare::setBlendMode(device, 1, "fxLight");
-      device->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
       s = mIconSize * 0.5f;
    }
+   device->setRenderState(GFXRSAlphaTestEnable, 0);
    device->setTexture(0, texture);
    if (s > 0.0f)
       drawBillboard(device, s);

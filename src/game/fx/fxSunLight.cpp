@@ -9,7 +9,6 @@
 #include "game/fx/fxFlare.h"
 #include "game/fx/fxKeys.h"
 #include "game/fx/fxLight.h"
-#include "game/gameFunctions.h"
 #include "game/shapeBase/shapeBase.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/renderInstance/renderInstMgr.h"
@@ -390,23 +389,11 @@ void fxSunLight::renderObject(SceneState*, RenderInst* inst)
 // camera's rotation (the transposed world matrix) to face the camera.
 void fxSunLight::drawFlare(GFXDevice* device, GFXTextureObject* texture, bool local, F32 s)
 {
-   device->pushStateLog();
-   device->disableShaders();
-   device->setRenderState(GFXRSCullMode, GFXCullNone);
-   device->setRenderState(GFXRSLighting, 0);
+   fxFlare::pushQuadStates(device, !local, GFXTOPModulate, GFXTOPModulate);
    device->setRenderState(GFXRSAlphaTestEnable, 1);
    device->setRenderState(GFXRSAlphaRef, 1);
    device->setRenderState(GFXRSAlphaFunc, GFXCmpGreaterEqual);
-   device->setRenderState(GFXRSZEnable, local ? 0 : 1);
-   device->setRenderState(GFXRSZWriteEnable, 0);
    fxFlare::setBlendMode(device, mBlendMode, "fxSunLight");
-   for (U32 state : {GFXTSSColorOp, GFXTSSAlphaOp})
-      device->setTextureStageState(0, state, GFXTOPModulate);
-   for (U32 state : {GFXTSSColorArg1, GFXTSSAlphaArg1})
-      device->setTextureStageState(0, state, OverlayTexture);
-   for (U32 state : {GFXTSSColorArg2, GFXTSSAlphaArg2})
-      device->setTextureStageState(0, state, OverlayVertexColour);
-   device->setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
    device->setTexture(0, texture);
 
    MatrixF facing;
