@@ -2,9 +2,10 @@
 // the camera at (0, -50, 10) looking along +y (90 degrees across, 800 x
 // 600): the sun's far flare where azimuth 0 and 30 degrees up project, at
 // a constant size on the screen; the near flare fading in and, once a box
-// blocks it, out again, frame by frame of a clock the test drives; the
-// light's flare fading the same way; the icon of a light without a flare
-// only while the editor is open; the blend modes.
+// blocks it, out again, frame by frame of a clock the test drives, and
+// whole in a reflection; the light's flare fading the same way; the icon
+// of a light without a flare only while the editor is open; the blend
+// modes.
 #include "../gameViewTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "../../fileTestSupport.h"
@@ -183,6 +184,14 @@ TEST_F(FlareDrawTest, SunFlaresStandAtTheirSkyPlaceAndTheNearOneFadesWithTheLine
    }
    EXPECT_TRUE(frame(25, "near").empty());
    EXPECT_EQ(1u, frame(25, "far").size()) << "the far flare is not faded";
+
+   // A reflection shows the near flare whole, without a test or a fade.
+   gClientSceneGraph->setReflectPass(true);
+   std::vector<Quad> near = frame(25, "near");
+   gClientSceneGraph->setReflectPass(false);
+   ASSERT_EQ(1u, near.size());
+   EXPECT_NEAR(s, near[0].corners[2].x - near[0].centre().x, 0.05f);
+   EXPECT_EQ(0.0f, sun->getFlareFade());
 }
 
 TEST_F(FlareDrawTest, LightFlareFacesTheCameraAndFadesWithTheLineOfSight)
