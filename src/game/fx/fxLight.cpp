@@ -1,18 +1,23 @@
 // fxLight and its datablock: fields, the key animation, the light's
 // registration, the flare's size, fade, line of sight and textures, and the
-// network forms. The flare and the editor icon are not drawn yet.
+// network forms, and the drawing of the flare or the editor icon.
 #include "game/fx/fxLight.h"
 
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
-#include "game/fx/fxKeys.h"
+#include "editor/editorFlag.h"
 #include "game/connection/gameConnection.h"
+#include "game/fx/fxFlare.h"
+#include "game/fx/fxKeys.h"
 #include "game/shapeBase/shapeBase.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/renderInstance/renderInstMgr.h"
 #include "gfx/texture/gfxTextureProfile.h"
 #include "lighting/lightManager.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
 #include "platform/platformTimer.h"
+#include "sceneGraph/sceneState.h"
 #include "sim/container.h"
 #include "sim/net/netConnection.h"
 
@@ -345,15 +350,104 @@ bool fxLight::isFlareVisible(const Point3F& lightPosition, SceneObject* excluded
    return visible;
 }
 
-// A FadeTime of 0 or less switches the flare at once.
 void fxLight::stepFlareFade(bool visible, F32 dt)
 {
-   const F32 fadeTime = mLightData ? mLightData->fadeTime : 0.0f;
-   const F32 step = fadeTime > 0.0f ? dt / fadeTime : 1.0f;
-   if (visible && mFlareFade < 1.0f)
-      mFlareFade = std::min(1.0f, mFlareFade + step);
-   else if (!visible && mFlareFade > 0.0f)
-      mFlareFade = std::max(0.0f, mFlareFade - step);
+   mFlareFade = fxFlare::stepFade(mFlareFade, visible, dt, mLightData ? mLightData->fadeTime : 0.0f);
+}
+
+F32 fxLight::stepFlare(F32 distance, F32 dt)
+{
+   stepFlareFade(isFlareVisible(mLightPosition, getAttachedObject()), dt);
+   F32 s = flareHalfSize(distance) * mFlareFade;
+   if (mLightData && mLightData->linkFlareSize)
+      s *= fxFlare::luminance(mAnimColour);
+   return s;
+}
+
+// --- drawing ------------------------------------------------------------------------------------------
+
+bool fxLight::prepareRender(SceneState* state, U32 stateKey, U32, bool)
+{
+   if (!state || !mLightData || (!mLightData->flareOn && !isEditingMission()))
+      return false;
+   if (getLastState() == state && getLastStateKey() == stateKey)
+      return false;
+   setLastState(state, stateKey);
+   if (!state->isObjectVisible(this))
+      return false;
+   RenderInst* inst = gRenderInstManager.allocInst();
+   inst->state = state;
+   inst->obj = this;
+   inst->type = RenderInst::ObjectTranslucent;
+   inst->translucent = true;
+   inst->calcNearestBoxPoint(this, state->getCameraPosition());
+   gRenderInstManager.addInst(inst);
+   return false;
+}
+
+// The flare (tinted by the animated colour or FlareColour, sized by
+// distance, faded by the line of sight) or the icon of a light without
+// one, drawn over everything without writing depth.
+void fxLight::renderObject(SceneState* state, RenderInst*)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   const fxLightData* data = mLightData;
+   if (!device || !state || !mEnable || !data || !data->lightOn)
+      return;
+   GFXTextureObject* texture = data->flareOn ? mFlareTexture : mIconTexture;
+   if (!texture)
+      return;
+   const U32 now = Platform::getTickCount();
+   const F32 dt = F32(U32(now - mLastRenderTime)) / 1000.0f;
+   mLastRenderTime = now;
+
+   // The flare modulates its texture by its colour; the icon shows its
+   // texture as it is, blended by its alpha.
+   F32 s;
+   if (data->flareOn)
+   {
+      fxFlare::pushQuadStates(device, false, GFXTOPModulate, GFXTOPSelectArg1);
+      fxFlare::setBlendMode(device, data->blendMode, "fxLight");
+      s = stepFlare((mLightPosition - state->getCameraPosition()).len(), dt);
+   }
+   else
+   {
+      fxFlare::pushQuadStates(device, false, GFXTOPSelectArg1, GFXTOPSelectArg1);
+      fxFlare::setBlendMode(device, 1, "fxLight");
+      s = mIconSize * 0.5f;
+   }
+   device->setRenderState(GFXRSAlphaTestEnable, 0);
+   device->setTexture(0, texture);
+   if (s > 0.0f)
+      drawBillboard(device, s);
+   device->setTexture(0, nullptr);
+   device->popStateLog();
+}
+
+// Into camera space at the light position with the rotation dropped: the
+// quad in the x-z plane then faces the camera.
+void fxLight::drawBillboard(GFXDevice* device, F32 s)
+{
+   const MatrixF projection = device->getProjectionMatrix();
+   const MatrixF view = device->getViewMatrix();
+   device->pushWorldMatrix();
+   MatrixF placed = getRenderTransform();
+   placed.setPosition(mLightPosition);
+   MatrixF eye = view;
+   eye.mul(MatrixF(device->getWorldMatrix()).mul(placed));
+   MatrixF facing;
+   facing.setPosition(eye.getPosition());
+   device->setWorldMatrix(facing);
+   device->setViewMatrix(MatrixF());
+   const fxLightData& data = *mLightData;
+   const ColorF colour = !data.flareOn ? ColorF(1, 1, 1, 1)
+                         : data.linkFlare ? mAnimColour
+                                          : data.flareColour;
+   const Point3F corners[4] = {{-s, 0, s}, {s, 0, s}, {s, 0, -s}, {-s, 0, -s}};
+   fxFlare::drawQuad(corners, colour);
+   device->popWorldMatrix();
+   device->setViewMatrix(view);
+   device->setProjectionMatrix(projection);
 }
 
 void fxLight::setEnable(bool enable)

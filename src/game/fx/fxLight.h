@@ -32,6 +32,8 @@
 #include "gfx/texture/gfxTextureHandle.h"
 #include "lighting/sceneLight.h"
 
+class GFXDevice;
+
 // The flares' line of sight from the camera of the connection to the server
 // to target, cast through the client container with mask. The control
 // object (in first person) and excluded are suspended from collision. False
@@ -126,6 +128,10 @@ public:
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
    bool assignDataBlock(GameBaseData* dataBlock) override;
+   // The flare (or, while the editor is open, the icon of a light without
+   // one) is drawn among the translucent objects, once per scene state.
+   bool prepareRender(SceneState* state, U32 stateKey, U32 startZone, bool modifyBase) override;
+   void renderObject(SceneState* state, RenderInst* inst) override;
 
    // What the lighting kit's light objects override: the box around the
    // animated offset, following another object, and that object.
@@ -151,6 +157,10 @@ public:
    bool isFlareVisible(const Point3F& lightPosition, SceneObject* excluded);
    // Fades the flare in while visible and out while not, over FadeTime.
    void stepFlareFade(bool visible, F32 dt);
+   // The flare's half-size this frame seen from distance: its size ramp
+   // after one fade step of dt seconds (by the line of sight), scaled by
+   // the fade and, with LinkFlareSize, by the colour's luminance.
+   F32 stepFlare(F32 distance, F32 dt);
    F32 getFlareFade() const { return mFlareFade; }
    // Stores the name as the datablock's FlareBitmap (shared); a client loads
    // the texture again, the host sends the configuration again.
@@ -208,4 +218,6 @@ private:
 
    void animateColour(F32 dt);
    void animateOffset(F32 dt);
+   // Camera-facing quad of half-size s centred on the light position.
+   void drawBillboard(GFXDevice* device, F32 s);
 };

@@ -1,15 +1,23 @@
 // fxSunLight: fields, the script setters, the flare textures, the key
-// animation, the sun's place on the sky and the update. The two flares are
-// not drawn yet.
+// animation, the sun's place on the sky, the update and the drawing of the
+// two flares.
 #include "game/fx/fxSunLight.h"
 
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
+#include "game/connection/gameConnection.h"
+#include "game/fx/fxFlare.h"
 #include "game/fx/fxKeys.h"
+#include "game/fx/fxLight.h"
+#include "game/shapeBase/shapeBase.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/renderInstance/renderInstMgr.h"
 #include "gfx/texture/gfxTextureProfile.h"
 #include "lighting/lightManager.h"
 #include "platform/platformString.h"
 #include "platform/platformTimer.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneState.h"
 #include "sim/net/netConnection.h"
 
 #include <algorithm>
@@ -264,6 +272,144 @@ void fxSunLight::followGlobalLight(LightManager* manager)
    mSunElevation = pitch * 180.0f / kPi;
    mSunAzimuth = yaw * 180.0f / kPi;
    configChanged();
+}
+
+// --- drawing ------------------------------------------------------------------------------------------
+
+bool fxSunLight::prepareRender(SceneState* state, U32 stateKey, U32, bool)
+{
+   if (!state || !mEnable || (getLastState() == state && getLastStateKey() == stateKey))
+      return false;
+   setLastState(state, stateKey);
+   if (state->isObjectVisible(this))
+   {
+      RenderInst* remote = gRenderInstManager.allocInst();
+      remote->state = state;
+      remote->obj = this;
+      remote->type = RenderInst::SunFlare;
+      gRenderInstManager.addInst(remote);
+      RenderInst* local = gRenderInstManager.allocInst();
+      *local = *remote;
+      local->type = RenderInst::Object;
+      gRenderInstManager.addInst(local);
+   }
+   if (mLockToRealSun && getSceneManager())
+      followGlobalLight(getSceneManager()->getLightManager());
+   return false;
+}
+
+void fxSunLight::stepFrame()
+{
+   const U32 now = Platform::getVirtualTime();
+   mStepSeconds = F32(U32(now - mLastStepTime)) / 1000.0f;
+   mLastStepTime = now;
+   animateSun(mStepSeconds);
+   GameConnection* connection = GameConnection::getConnectionToServer();
+   MatrixF camera;
+   if (connection && gClientSceneGraph && connection->computeCameraTransform(0.0f, &camera))
+      placeFlare(camera.getPosition(), gClientSceneGraph->getVisibleDistance());
+}
+
+bool fxSunLight::isFlareVisible(const Point3F& flarePosition)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device || !GameConnection::getConnectionToServer())
+      return false;
+   const RectI& viewport = device->getViewport();
+   Point3F screen;
+   device->project(screen, flarePosition, device->getWorldMatrix(), device->getProjectionMatrix(),
+                   viewport);
+   const F32 x = screen.x - F32(viewport.point.x), y = screen.y - F32(viewport.point.y);
+   if (!(screen.z >= 0.0f && screen.z <= 1.0f && x >= 0.0f && x <= F32(viewport.extent.x) &&
+         y >= 0.0f && y <= F32(viewport.extent.y)))
+      return false;
+   constexpr U32 mask = StaticObjectType | TerrainObjectType | InteriorObjectType | AtlasObjectType |
+                        ShapeBaseObjectType | PlayerObjectType | ItemObjectType | StaticTSObjectType;
+   // The sun stands as a unit cube at its own place during the cast.
+   const Box3F box = mObjBox;
+   const MatrixF render = getRenderTransform();
+   mObjBox = Box3F(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+   resetWorldBox();
+   setRenderTransform(getTransform());
+   const bool visible = fxFlareLineOfSight(flarePosition, mFlareTP, mask, nullptr);
+   mObjBox = box;
+   resetWorldBox();
+   setRenderTransform(render);
+   return visible;
+}
+
+// The flare keeps its size on the screen at any distance: half of
+// 640 / W of the distance for a viewport W pixels across.
+F32 fxSunLight::flareHalfSize(bool local, const Point3F& camera, F32 viewportWidth, F32 dt,
+                              bool reflecting)
+{
+   if (viewportWidth <= 0.0f)
+      return 0.0f;
+   F32 s = (mFlarePosition - camera).len() * 640.0f / viewportWidth * 0.5f * mAnimSize;
+   if (local)
+   {
+      s *= mLocalScale;
+      if (!reflecting)
+      {
+         mFlareFade = fxFlare::stepFade(mFlareFade, isFlareVisible(mFlarePosition), dt, mFadeTime);
+         s *= mFlareFade;
+      }
+   }
+   if (mLinkFlareSize)
+      s *= fxFlare::luminance(mAnimColour);
+   return s;
+}
+
+// The far flare (a sun-flare instance) steps the animation once a frame,
+// unless a reflection is drawn; both then need their texture, the
+// connection's control object and a size.
+void fxSunLight::renderObject(SceneState*, RenderInst* inst)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device || !inst)
+      return;
+   const bool local = inst->type == RenderInst::Object;
+   const bool reflecting = gClientSceneGraph && gClientSceneGraph->isReflectPass();
+   if (!local && !reflecting)
+      stepFrame();
+   GFXTextureObject* texture = local ? mLocalTexture : mRemoteTexture;
+   GameConnection* connection = GameConnection::getConnectionToServer();
+   auto* control = connection ? dynamic_cast<ShapeBase*>(connection->getControlObject()) : nullptr;
+   if (!texture || !control)
+      return;
+   MatrixF eye;
+   control->getEyeTransform(&eye);
+   const F32 s = flareHalfSize(local, eye.getPosition(), F32(device->getViewport().extent.x),
+                               mStepSeconds, reflecting);
+   if (s > 0.0f)
+      drawFlare(device, texture, local, s);
+}
+
+// The quad turned by the animated rotation in its plane, then by the
+// camera's rotation (the transposed world matrix) to face the camera.
+void fxSunLight::drawFlare(GFXDevice* device, GFXTextureObject* texture, bool local, F32 s)
+{
+   fxFlare::pushQuadStates(device, !local, GFXTOPModulate, GFXTOPModulate);
+   device->setRenderState(GFXRSAlphaTestEnable, 1);
+   device->setRenderState(GFXRSAlphaRef, 1);
+   device->setRenderState(GFXRSAlphaFunc, GFXCmpGreaterEqual);
+   fxFlare::setBlendMode(device, mBlendMode, "fxSunLight");
+   device->setTexture(0, texture);
+
+   MatrixF facing;
+   device->getWorldMatrix().transposeTo(facing);
+   const F32 c = std::cos(mAnimRotation), r = std::sin(mAnimRotation);
+   const F32 square[4][2] = {{-s, -s}, {s, -s}, {s, s}, {-s, s}};
+   Point3F corners[4];
+   for (U32 i = 0; i < 4; ++i)
+   {
+      const F32 x = square[i][0], z = square[i][1];
+      facing.mulVector(Point3F(x * c - z * r, 0.0f, z * c + x * r), corners[i]);
+      corners[i] += mFlarePosition;
+   }
+   fxFlare::drawQuad(corners, mAnimColour);
+   device->setTexture(0, nullptr);
+   device->popStateLog();
 }
 
 // --- network form ------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "gfx/texture/gfxTextureHandle.h"
 #include "sim/sceneObject.h"
 
+class GFXDevice;
 class LightManager;
 
 class fxSunLight : public SceneObject
@@ -69,6 +70,11 @@ public:
    void afterFieldEdit() override;
    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+   // Each scene state gets the far flare (drawn early, depth tested) and
+   // the near one (drawn with the objects, over them, faded by the line of
+   // sight); both draw through renderObject.
+   bool prepareRender(SceneState* state, U32 stateKey, U32 startZone, bool modifyBase) override;
+   void renderObject(SceneState* state, RenderInst* inst) override;
 
    void initKeys();
    // Recounts the keys, restarts the channels and corrects BlendMode.
@@ -83,6 +89,15 @@ public:
    void placeFlare(const Point3F& camera, F32 visibleDistance);
    // Takes azimuth and elevation from the light manager's global light 0.
    void followGlobalLight(LightManager* manager);
+   // The frame's step: the animation by the virtual time since the last
+   // step, and the flare placed from the camera of the connection to the
+   // server at the client scene's visible distance.
+   void stepFrame();
+   // Whether the player's camera sees the flare: on the screen (through
+   // the device's world, projection and viewport), a camera or player
+   // control object in first person or FlareTP, and nothing on the way.
+   bool isFlareVisible(const Point3F& flarePosition);
+   F32 getFlareFade() const { return mFlareFade; }
 
    // Marks the configuration dirty on the host (clients only store).
    void configChanged();
@@ -131,6 +146,8 @@ private:
    GFXTexHandle mLocalTexture;
    GFXTexHandle mRemoteTexture;
    U32 mLastStepTime = 0;
+   F32 mStepSeconds = 0.0f; // the last animation step's
+   F32 mFlareFade = 0.0f;
    Point3F mFlarePosition{0, 0, 0};
    ColorF mAnimColour{1, 1, 1, 1};
    F32 mAnimBrightness = 1.0f;
@@ -146,4 +163,8 @@ private:
 
    void animateColour(F32 dt);
    F32 animateChannel(Channel channel, Keys keys, F32 dt, F32 fallback, F32 empty);
+   // The half-size of a flare this frame (0: not drawn), the near one's
+   // fade stepped by dt unless a reflection is drawn.
+   F32 flareHalfSize(bool local, const Point3F& camera, F32 viewportWidth, F32 dt, bool reflecting);
+   void drawFlare(GFXDevice* device, GFXTextureObject* texture, bool local, F32 s);
 };
