@@ -253,21 +253,29 @@ class InteriorResourceFile : public DataRoot
 {
 };
 
-TEST_F(InteriorResourceFile, TheResourceManagerLoadsADifThroughItsCreateFunction)
+// The data root's own house, as tools/makeInteriors.py writes it, loads
+// through the resource manager; a file of another version does not.
+TEST_F(InteriorResourceFile, TheResourceManagerLoadsTheDataRootsHouse)
 {
-   std::filesystem::create_directories(mRoot / "game/interiors");
-   std::filesystem::copy_file(interiorFixtures() + "/house.dif", mRoot / "game/interiors/house.dif");
-   std::filesystem::copy_file(interiorFixtures() + "/v45.dif", mRoot / "game/interiors/old.dif");
+   commandOutput(std::string("python3 '") + THAUM_TOOLS + "/makeInteriors.py' '" + mRoot.path() +
+                 "'");
+   std::filesystem::copy_file(interiorFixtures() + "/v45.dif", mRoot / "vexa/data/interiors/old.dif");
    ResourceManager->registerExtension(".dif", createInteriorResource);
-   const char* paths[] = {"game"};
+   const char* paths[] = {"vexa"};
    ResourceManager->setModPaths(1, paths);
-   ResourceObject* entry = ResourceManager->load("game/interiors/house.dif");
+   ResourceObject* entry = ResourceManager->load("vexa/data/interiors/house.dif");
    ASSERT_TRUE(entry);
    auto* res = dynamic_cast<InteriorResource*>(entry->mInstance);
    ASSERT_TRUE(res);
-   EXPECT_EQ(1u, res->getNumDetailLevels());
+   ASSERT_EQ(1u, res->getNumDetailLevels());
+   const Interior& level = *res->getDetailLevel(0);
+   EXPECT_EQ(3u, level.mZones.size());
+   EXPECT_EQ(3u, level.mPortals.size());
+   EXPECT_FALSE(level.mCollision.convexHulls.empty());
+   ASSERT_EQ(1u, level.mLightmaps.size());
+   EXPECT_EQ(8u, level.mLightmaps[0]->getWidth());
    ResourceManager->unlock(entry);
    ConsoleCapture capture;
-   EXPECT_FALSE(ResourceManager->load("game/interiors/old.dif"));
+   EXPECT_FALSE(ResourceManager->load("vexa/data/interiors/old.dif"));
    EXPECT_TRUE(anyContains(capture.errors(), "incompatible file version"));
 }
