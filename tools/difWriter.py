@@ -373,9 +373,19 @@ def strip_order(loop):
     return [loop[0], loop[1], loop[3], loop[2]]
 
 
+def clockwise(loop, axis, facing_positive):
+    """The loop turned clockwise as seen from the side its normal points to
+    (a point is inside a surface when it lies right of every edge)."""
+    u = [loop[1][i] - loop[0][i] for i in range(3)]
+    v = [loop[2][i] - loop[1][i] for i in range(3)]
+    turn = u[(axis + 1) % 3] * v[(axis + 2) % 3] - u[(axis + 2) % 3] * v[(axis + 1) % 3]
+    return list(reversed(loop)) if (turn > 0) == facing_positive else list(loop)
+
+
 def add_surface(b, corners, axis, value, facing_positive, zone_list, flags=0):
     start = len(b.lv["windings"])
-    b.lv["windings"].extend(b.point(c) for c in strip_order(corners))
+    loop = clockwise(corners, axis, facing_positive)
+    b.lv["windings"].extend(b.point(c) for c in strip_order(loop))
     a, c = [i for i in range(3) if i != axis]
     code = {(0, 1): 0, (0, 2): 1, (1, 2): 3}[(a, c)]  # the axes that carry the scales
     tg = lmap_tg((code << 13) | (3 << 6) | 3, 0.0, 0.0)
@@ -432,16 +442,17 @@ def box_hull(b, lo, hi):
 
 
 def touching_surfaces(b, lo, hi):
-    """Surfaces lying on a face of the box (their centre within that face)."""
+    """Surfaces lying in a face of the box and overlapping it."""
     out = []
     pts = b.lv["points"]
     for index, s in enumerate(b.lv["surfaces"]):
-        ws = b.lv["windings"][s["winding_start"]:s["winding_start"] + s["winding_count"]]
-        centre = [sum(pts[w][i] for w in ws) / len(ws) for i in range(3)]
+        ws = [pts[w] for w in b.lv["windings"][s["winding_start"]:s["winding_start"] + s["winding_count"]]]
+        smin = [min(p[i] for p in ws) for i in range(3)]
+        smax = [max(p[i] for p in ws) for i in range(3)]
         for axis in range(3):
             others = [i for i in range(3) if i != axis]
-            if (centre[axis] in (lo[axis], hi[axis]) and
-                    all(lo[i] <= centre[i] <= hi[i] for i in others)):
+            if (smin[axis] == smax[axis] and smin[axis] in (lo[axis], hi[axis]) and
+                    all(smin[i] < hi[i] and smax[i] > lo[i] for i in others)):
                 out.append(index)
                 break
     return out

@@ -56,6 +56,7 @@ class GBitmap;
 class InteriorStream;
 class MaterialList;
 class Stream;
+struct RayInfo;
 
 class Interior
 {
@@ -239,6 +240,26 @@ public:
    bool readAlternateCollision(Stream& stream);
    bool alternateCollisionValid() const { return mAlternateCollisionValid; }
 
+   // --- queries (interior space; interiorCollision.cpp) -------------------------------
+   // Plane sides are decided with this margin: at least it in front, at
+   // most its negative behind, else on the plane.
+   static constexpr F32 PlaneEpsilon = 0.005f;
+   static constexpr U16 NoPlane = 0xFFFF;
+
+   // The zone holding a point, or -1 for solid space, leaves of no zone and
+   // a level without nodes. A point on a node's plane goes to its front.
+   S32 getZoneForPoint(const Point3F& point) const;
+   // The first hit of the segment with solid space: the point, the normal
+   // facing the start, the surface it lies on (face, -1 when none) and the
+   // fraction t along the segment. A start in solid space hits there.
+   bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) const;
+   // The point indices of a surface in fan order (0, the odd positions up,
+   // the even ones down to 2), the k-th kept when bit k of its fan mask is
+   // set; at most 32.
+   void getFanPoints(U32 surface, U32 out[32], U32* count) const;
+   // The plane a reference names, negated for a flipped one.
+   PlaneF getPlane(U16 reference) const;
+
    // --- stored values ---------------------------------------------------------------
    U32 mDetailLevel = 0;
    U32 mMinPixels = 0;
@@ -306,6 +327,9 @@ private:
    bool readHulls(InteriorStream& in);
    bool readTail(InteriorStream& in);
    void makeLightDirTextures();
+   void fillHit(U32 solidLeaf, U16 lastPlane, const Point3F& s, const Point3F& e,
+                RayInfo* info) const;
+   bool surfaceHolds(U32 surface, const Point3F& h) const;
 
    // Checks of every index and run against its table (interiorCheck.cpp);
    // the first failure is printed.

@@ -4,12 +4,13 @@
 // fans, surfaces and their windings, hulls with their corners, surfaces,
 // emit strings and poly-list strings, coordinate bins) is followed into the
 // table it names, so that a check the reader missed shows as an
-// out-of-range access.
+// out-of-range access. Point zones and ray casts run through its box.
 #include "core/memStream.h"
 #include "fuzzSupport.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "interior/interior.h"
 #include "interior/interiorRes.h"
+#include "sim/container.h"
 
 #include <memory>
 #include <vector>
@@ -106,6 +107,24 @@ F32 walkHulls(const Interior& level)
          sum += set.convexHulls[level.mCoordBinIndices[bin.binStart + i]].minX;
    return sum;
 }
+// Zones of the box's corners and middle, and rays between opposite corners.
+F32 walkQueries(const Interior& level)
+{
+   const Box3F& box = level.mBoundingBox;
+   F32 sum = F32(level.getZoneForPoint(box.getCenter()));
+   for (U32 corner = 0; corner < 8; ++corner)
+   {
+      const Point3F a((corner & 1) ? box.maxExtents.x : box.minExtents.x,
+                      (corner & 2) ? box.maxExtents.y : box.minExtents.y,
+                      (corner & 4) ? box.maxExtents.z : box.minExtents.z);
+      const Point3F b = box.minExtents + box.maxExtents - a;
+      sum += F32(level.getZoneForPoint(a));
+      RayInfo info;
+      if (level.castRay(a, b, &info))
+         sum += info.t + F32(info.face);
+   }
+   return sum;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -122,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    for (U32 i = 0; i < res->getNumDetailLevels(); ++i)
    {
       const Interior& level = *res->getDetailLevel(i);
-      sum += walkBsp(level) + walkZones(level) + walkHulls(level);
+      sum += walkBsp(level) + walkZones(level) + walkHulls(level) + walkQueries(level);
    }
    gSink = sum;
    return 0;
