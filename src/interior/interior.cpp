@@ -221,13 +221,8 @@ bool Interior::readLightAnimation(InteriorStream& in)
       return false;
    // Table 4: its count, a value read and ignored, then the bytes.
    U32 count = 0;
-   if (!in.read(&count) || !in.read(&mStateDataFlags))
+   if (!in.count(1, &count) || !in.read(&mStateDataFlags))
       return false;
-   if (count > in.bytesLeft())
-   {
-      in.refuse();
-      return false;
-   }
    mStateDataBuffer.setSize(count);
    if (count > 0 && !in.stream().readBytes(count, mStateDataBuffer.address()))
       return false;

@@ -87,8 +87,10 @@ bool Interior::castRay(const Point3F& start, const Point3F& end, RayInfo* info) 
    if (mBSPNodes.empty())
       return false;
    // The casts still to try, the next one last; a node that splits the
-   // segment pushes the far half behind the near one.
-   Vector<RayTask> pending;
+   // segment pushes the far half behind the near one. The storage is kept
+   // from cast to cast (main thread only).
+   static Vector<RayTask> pending;
+   pending.clear();
    pending.push_back({0, NoPlane, start, end});
    while (!pending.empty())
    {

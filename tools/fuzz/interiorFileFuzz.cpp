@@ -129,7 +129,8 @@ F32 walkQueries(const Interior& level)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   static bool started = (StringTable::create(), Con::init(), quietConsole(), true);
+   static bool started = (StringTable::create(), Con::init(), quietConsole(),
+                          Con::setVariable("$Con::logBufferEnabled", "0"), true);
    (void)started;
    std::vector<U8> bytes(data, data + size);
    MemStream stream(U32(bytes.size()), bytes.empty() ? nullptr : bytes.data(), true, false);
