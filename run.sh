@@ -39,6 +39,7 @@ python3 tools/makeAudioMaps.py "$root"
 python3 tools/makeProjectileShapes.py "$root"
 python3 tools/makeIslandShapes.py "$root"
 python3 tools/makeHeroShapes.py "$root"
+python3 tools/makeInteriors.py "$root"
 art=build/art
 if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeLobbyArt.py -nt "$art/.drawn" ] || [ tools/makeArmyHqArt.py -nt "$art/.drawn" ] ||

@@ -99,7 +99,7 @@ void registerResourceTypes(ResManager& rm)
    rm.registerExtension(".chu", constructAtlasChunkResource);
    rm.registerExtension(".gf2", constructFont);
    rm.registerExtension(".uft", constructNewFont);
-   rm.registerExtension(".dif", constructInteriorDIF);
+   rm.registerExtension(".dif", createInteriorResource);
    rm.registerExtension(".ter", constructTerrainFile);
    rm.registerExtension(".dts", constructTSShape);
    rm.registerExtension(".map", constructInteriorMAP);
