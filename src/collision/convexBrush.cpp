@@ -39,9 +39,7 @@ Point3F unitFrom(const Point3F& from, const Point3F& to)
 }
 } // namespace
 
-ConvexBrush::ConvexBrush() : mDebugText(StringTable::insert(""))
-{
-}
+ConvexBrush::ConvexBrush() : mDebugText(StringTable::insert("")) {}
 
 // The common point of three planes (Cramer's rule); false when two of them
 // are (nearly) parallel.
@@ -164,7 +162,8 @@ void ConvexBrush::calcVertices()
    const U32 faceCount = mFaces.mPolyList.size();
    Vector<Vector<U32>> sets;
    sets.setSize(faceCount);
-   auto inside = [&](const Point3F& p) {
+   auto inside = [&](const Point3F& p)
+   {
       for (U32 f = 0; f < faceCount; ++f)
          if (facePlane(f).distToPlane(p) >= PlaneTolerance)
             return false;

@@ -115,9 +115,9 @@ U32 DepthSortList::appendPolygon(const PolyListPoly& poly)
 
 void DepthSortList::sort()
 {
-   std::stable_sort(mPolyIndexList.begin(), mPolyIndexList.end(), [this](U32 a, U32 b) {
-      return mPolyExtentsList[a].yMin < mPolyExtentsList[b].yMin;
-   });
+   std::stable_sort(mPolyIndexList.begin(), mPolyIndexList.end(),
+                    [this](U32 a, U32 b)
+                    { return mPolyExtentsList[a].yMin < mPolyExtentsList[b].yMin; });
    mBase = 0;
    mMaxTouched = 0;
 }
@@ -186,7 +186,8 @@ U32 DepthSortList::handleOverlap(U32 i)
    const PolyListPoly sp = mPolyList[s];
    // The other wholly on the light's side of the reference's plane, or the
    // reference wholly behind the other's: the other simply comes first.
-   if (!mLastWasMove && (!anyVertexBeyond(r, sp.plane, 1.0f) || !anyVertexBeyond(sp, r.plane, -1.0f)))
+   if (!mLastWasMove &&
+       (!anyVertexBeyond(r, sp.plane, 1.0f) || !anyVertexBeyond(sp, r.plane, -1.0f)))
       return moveInFront(i);
 
    PolyListPoly front, back;
@@ -302,8 +303,8 @@ bool DepthSortList::splitPoly(const PolyListPoly& poly, const Point3F& normal, F
    front = poly;
    back = poly;
    front.vertexCount = back.vertexCount = 0;
-   if (mode == Split && (!strictFront || !strictBack || mFrontIndices.size() < 3 ||
-                         mBackIndices.size() < 3))
+   if (mode == Split &&
+       (!strictFront || !strictBack || mFrontIndices.size() < 3 || mBackIndices.size() < 3))
    {
       mVertexList.setSize(vertexMark);
       return false;

@@ -22,9 +22,7 @@ S32 sideOf(const PlaneF& plane, const Point3F& p)
 }
 } // namespace
 
-ShadowVolumeTree::ShadowVolumeTree() : mNodeStore(NodeChunkSize)
-{
-}
+ShadowVolumeTree::ShadowVolumeTree() : mNodeStore(NodeChunkSize) {}
 
 ShadowVolumeTree::~ShadowVolumeTree()
 {
@@ -183,7 +181,8 @@ void ShadowVolumeTree::buildShadowVolume(ShadowPoly* poly, const SceneLight* lig
    poly->mShadowVolume = volume;
    ShadowNode* first = nullptr;
    ShadowNode** tail = &first;
-   auto append = [&](const PlaneF& plane) {
+   auto append = [&](const PlaneF& plane)
+   {
       *tail = allocNode(addPlane(plane), volume, poly->mSurface);
       tail = &(*tail)->mFront;
    };
@@ -312,13 +311,15 @@ F32 ShadowVolumeTree::getLitArea(ShadowNode* node, ShadowPoly* poly)
    ShadowPoly* lit = nullptr;
    Vector<std::pair<ShadowNode*, ShadowPoly*>> work;
    work.push_back({node, poly});
-   auto toFront = [&](ShadowNode* at, ShadowPoly* piece) {
+   auto toFront = [&](ShadowNode* at, ShadowPoly* piece)
+   {
       if (at->mFront)
          work.push_back({at->mFront, piece});
       else
          freePoly(piece); // inside a volume
    };
-   auto toBack = [&](ShadowNode* at, ShadowPoly* piece) {
+   auto toBack = [&](ShadowNode* at, ShadowPoly* piece)
+   {
       if (at->mBack)
          work.push_back({at->mBack, piece});
       else

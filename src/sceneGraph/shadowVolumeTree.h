@@ -49,8 +49,8 @@ struct ShadowPoly
    Vector<Point3F> mWinding;
    PlaneF mPlane;
    ShadowNode* mTarget = nullptr;
-   U32 mShadowVolume = ~0u; // ShadowVolumeTree::NoVolume until a volume is built
-   ShadowPoly* mNext = nullptr; // lists of polys and the free list
+   U32 mShadowVolume = ~0u;           // ShadowVolumeTree::NoVolume until a volume is built
+   ShadowPoly* mNext = nullptr;       // lists of polys and the free list
    ShadowSurface* mSurface = nullptr; // null when the poly receives nothing
 };
 

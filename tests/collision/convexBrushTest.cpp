@@ -1,10 +1,10 @@
 // Convex brushes: processing a box into corners, windings and convex edges;
 // the statuses and texts of short, flat and concave brushes; emitting into
 // a polygon list; ray casts in and around the brush.
+#include "collision/convexBrush.h"
 #include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
 #include "collision/concretePolyList.h"
-#include "collision/convexBrush.h"
 #include "sim/container.h"
 
 #include <gtest/gtest.h>
@@ -111,10 +111,14 @@ TEST_F(ConvexBrushTest, ShortFlatAndConcaveBrushesSayWhatIsWrong)
    std::vector<PlaneF> withFarPlane = box;
    withFarPlane.push_back(PlaneF(1, 0, 0, -5)); // x <= 5 never touches the box
    const std::vector<Case> cases = {
-       {"three planes", {box[0], box[1], box[2]}, ConvexBrush::ShortPlanes,
+       {"three planes",
+        {box[0], box[1], box[2]},
+        ConvexBrush::ShortPlanes,
         "This brush only has 3 planes which is insufficent to create a convex volume. Possibly "
         "a badly formatted .map?"},
-       {"no planes", {}, ConvexBrush::ShortPlanes,
+       {"no planes",
+        {},
+        ConvexBrush::ShortPlanes,
         "This brush only has 0 planes which is insufficent to create a convex volume. Possibly "
         "a badly formatted .map?"},
        {"a plane beyond the box", withFarPlane, ConvexBrush::BadFaces,
@@ -188,11 +192,11 @@ TEST_F(ConvexBrushTest, RaysEnterThroughTheNearestFaceAndMissFromInsideOrOutside
        {{-2, 1, 1}, {2, 1, 1}, true, 0.5f, {-1, 0, 0}, 10},
        {{1, 1, 6}, {1, 1, -2}, true, 0.5f, {0, 0, 1}, 15},
        {{1, 5, 1}, {1, 2, 1}, true, 1.0f, {0, 1, 0}, 13},
-       {{1, 1, 1}, {5, 1, 1}, false, 0, {}, 0},         // starts inside
-       {{1, 1, 1}, {1.5f, 1.5f, 1}, false, 0, {}, 0},   // never leaves
+       {{1, 1, 1}, {5, 1, 1}, false, 0, {}, 0},            // starts inside
+       {{1, 1, 1}, {1.5f, 1.5f, 1}, false, 0, {}, 0},      // never leaves
        {{-2, 1, 2.005f}, {4, 1, 2.005f}, false, 0, {}, 0}, // 0.005 above the top
        {{-2, -1, 1}, {4, 5, 6}, false, 0, {}, 0},
-       {{-2, 1, 1}, {-0.5f, 1, 1}, false, 0, {}, 0},    // stops short
+       {{-2, 1, 1}, {-0.5f, 1, 1}, false, 0, {}, 0}, // stops short
    };
    for (const Case& c : cases)
    {

@@ -95,8 +95,8 @@ TEST(DepthSortList, KeepsOnlyPolygonsFacingTheLight)
       F32 normalY;
       bool kept;
    };
-   const Case cases[] = {{-1.0f, true}, {-0.06f, true}, {-0.05f, false},
-                         {-0.04f, false}, {0.0f, false}, {0.5f, false}};
+   const Case cases[] = {{-1.0f, true},   {-0.06f, true}, {-0.05f, false},
+                         {-0.04f, false}, {0.0f, false},  {0.5f, false}};
    for (const Case& c : cases)
    {
       DepthSortList list;
@@ -202,8 +202,8 @@ TEST(DepthSortList, PolygonsApartInXOrZKeepTheirOrderOfNearestDepth)
    DepthSortList list;
    setUp(list);
    emit(list, {-4, -1, -1, 1, 6, 0.5f}, true, 0); // depth 4 .. 5.5
-   emit(list, {1, -1, 4, 1, 1, 0.5f}, true, 1);  // depth 1.5 .. 3, apart in x
-   emit(list, {-4, 2, 4, 4, 0.5f}, true, 2);     // depth 0.5, apart in z
+   emit(list, {1, -1, 4, 1, 1, 0.5f}, true, 1);   // depth 1.5 .. 3, apart in x
+   emit(list, {-4, 2, 4, 4, 0.5f}, true, 2);      // depth 0.5, apart in z
    const std::vector<Piece> pieces = partition(list, -5, -5, 5, 5);
    const Vector<U32>& order = list.getSortOrder();
    EXPECT_EQ((std::vector<U32>{2, 1, 0}), std::vector<U32>(order.begin(), order.end()));

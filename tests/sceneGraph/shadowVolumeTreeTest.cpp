@@ -1,8 +1,8 @@
 // The shadow volume tree: lit areas of a receiver under squares lit
 // straight down, pieces that grow past 32 points as splits cut them,
 // lights that cast no volume, and the volumes a surface learns of.
-#include "lighting/sceneLight.h"
 #include "sceneGraph/shadowVolumeTree.h"
+#include "lighting/sceneLight.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(ShadowVolumeTree, SquaresOverAReceiverShadeTheAreaTheyCover)
 
 TEST(ShadowVolumeTree, OnlyDirectionalLightsCastVolumes)
 {
-   const S32 types[] = {SceneLight::Point, SceneLight::Spot, SceneLight::Ambient,
+   const S32 types[] = {SceneLight::Point,         SceneLight::Spot,         SceneLight::Ambient,
                         SceneLight::SGStaticPoint, SceneLight::SGStaticSpot, SceneLight::Vector};
    for (S32 type : types)
    {

@@ -124,7 +124,8 @@ void fuzzShadowTree(Reader& in)
    light.type = in.byte() % 8 == 0 ? SceneLight::Point : SceneLight::Vector;
    light.direction = in.point();
    light.direction.normalize();
-   auto poly = [&](U32 most) {
+   auto poly = [&](U32 most)
+   {
       ShadowPoly* made = tree.allocPoly();
       const U32 count = in.count(most);
       for (U32 k = 0; k < count; ++k)
