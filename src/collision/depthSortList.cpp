@@ -63,6 +63,21 @@ bool DepthSortList::getMapping(MatrixF* mat, Box3F* box)
    return true;
 }
 
+void DepthSortList::dropOpenPolygon()
+{
+   while (mPolyList.size() > mPolyExtentsList.size())
+   {
+      mIndexList.setSize(mPolyList.last().vertexStart);
+      mPolyList.pop_back();
+   }
+}
+
+void DepthSortList::begin(U32 material, U32 surfaceKey)
+{
+   dropOpenPolygon();
+   ClippedPolyList::begin(material, surfaceKey);
+}
+
 void DepthSortList::end()
 {
    // The extents run parallel to the polygons: one more polygon is the open one.
@@ -372,6 +387,7 @@ void DepthSortList::depthPartition(const Point3F* outline, U32 count, Vector<Pol
 {
    if (!outline || count == 0)
       return;
+   dropOpenPolygon();
    if (mBase < 0)
       sort();
    PolyListPoly whole;

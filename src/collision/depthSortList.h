@@ -33,6 +33,8 @@ public:
    void clear() override;
    // The inverse of the current list transform and the kept box.
    bool getMapping(MatrixF* mat, Box3F* box) override;
+   // A polygon begun before and never ended is dropped.
+   void begin(U32 material, U32 surfaceKey) override;
    // Drops a polygon not facing the light; keeps the clipped rest with its
    // extents and a place in the order.
    void end() override;
@@ -91,6 +93,9 @@ private:
                  Vector<PolyListPoly>& pieces, Vector<Point3F>& points);
    // A split piece as a polygon of the list, with fresh extents.
    U32 appendPolygon(const PolyListPoly& poly);
+   // Drops a polygon begun and not ended (the extents run parallel to the
+   // ended ones).
+   void dropOpenPolygon();
 
    Point3F vertexPoint(const PolyListPoly& poly, U32 k) const
    {

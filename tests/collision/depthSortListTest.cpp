@@ -131,7 +131,7 @@ TEST(DepthSortList, ClipsToItsBoxAndMapsItBack)
    // Object space x 0..5 at depth 7 becomes list x 1..6, clipped to 1..2.
    emit(list, {0, -3, 5, 3, 7}, true, 4);
    ASSERT_EQ(1u, list.mPolyList.size());
-   const DepthSortList::PolyExtents& e = list.getExtents()[0];
+   const DepthSortList::PolyExtents e = list.getExtents()[0];
    EXPECT_FLOAT_EQ(1.0f, e.xMin);
    EXPECT_FLOAT_EQ(2.0f, e.xMax);
    EXPECT_FLOAT_EQ(3.0f, e.yMin);
@@ -141,6 +141,21 @@ TEST(DepthSortList, ClipsToItsBoxAndMapsItBack)
    // Beyond the far side (list depth 6) nothing is kept.
    emit(list, {0, -1, 1, 1, 10.5f}, true, 5);
    EXPECT_EQ(1u, list.mPolyList.size());
+   // A polygon begun and never ended gives way to the next.
+   list.begin(0, 6);
+   list.vertex(0);
+   emit(list, {0, -1, 1, 1, 5}, true, 7);
+   ASSERT_EQ(2u, list.mPolyList.size());
+   EXPECT_EQ(7u, list.mPolyList[1].surfaceKey);
+   EXPECT_EQ(2u, list.getSortOrder().size());
+   EXPECT_EQ(2u, list.getExtents().size());
+   // So does one left open when an outline is cut.
+   list.begin(0, 8);
+   list.vertex(0);
+   const std::vector<Piece> pieces = partition(list, -2, -1, 2, 1);
+   ASSERT_EQ(1u, pieces.size()); // on the nearer of the two, which hides the other
+   EXPECT_EQ(7u, pieces[0].key);
+   EXPECT_EQ(2u, list.mPolyList.size());
 
    MatrixF mapping;
    Box3F box;

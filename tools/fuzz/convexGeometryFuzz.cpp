@@ -97,7 +97,8 @@ void fuzzDepthSort(Reader& in)
       for (U32 k = 0; k < corners; ++k)
          list.vertex(index[k]);
       list.plane(index[0], index[1], index[2]);
-      list.end();
+      if (!(shape & 0x20)) // else left open
+         list.end();
    }
    for (U32 round = 0; round < 2 && in.more(); ++round)
    {
