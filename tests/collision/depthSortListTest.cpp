@@ -1,12 +1,14 @@
 // The depth sort list: which polygons it keeps, its box and mapping, the
 // order nearest first, polygons split where they overlap each other both
 // ways, and outlines cut onto the polygons they fall on (interiors hide
-// what lies behind them, other polygons do not).
+// what lies behind them, other polygons do not), also over sticks that
+// overlap in a cycle.
 #include "collision/depthSortList.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -29,13 +31,12 @@ struct Slope
    F32 depthAt(F32 x, F32 z) const { return c + a * x + b * z; }
 };
 
-void emit(DepthSortList& list, const Slope& s, bool interior, U32 key)
+// A polygon (list space, wound as the engine's polygons facing the light).
+void emitPoints(DepthSortList& list, const std::vector<Point3F>& points, bool interior, U32 key)
 {
-   const F32 corners[4][2] = {{s.x0, s.z0}, {s.x0, s.z1}, {s.x1, s.z1}, {s.x1, s.z0}};
-   U32 index[4];
-   for (U32 k = 0; k < 4; ++k)
-      index[k] = list.addPoint(
-          Point3F(corners[k][0], s.depthAt(corners[k][0], corners[k][1]), corners[k][1]));
+   std::vector<U32> index;
+   for (const Point3F& p : points)
+      index.push_back(list.addPoint(p));
    gPolyFromInterior = interior;
    list.begin(0, key);
    gPolyFromInterior = true;
@@ -43,6 +44,15 @@ void emit(DepthSortList& list, const Slope& s, bool interior, U32 key)
       list.vertex(i);
    list.plane(index[0], index[1], index[2]);
    list.end();
+}
+
+void emit(DepthSortList& list, const Slope& s, bool interior, U32 key)
+{
+   const F32 corners[4][2] = {{s.x0, s.z0}, {s.x0, s.z1}, {s.x1, s.z1}, {s.x1, s.z0}};
+   std::vector<Point3F> points;
+   for (const auto& c : corners)
+      points.push_back(Point3F(c[0], s.depthAt(c[0], c[1]), c[1]));
+   emitPoints(list, points, interior, key);
 }
 
 struct Piece
@@ -277,4 +287,105 @@ TEST(DepthSortList, OutlinesLandOnTheNearestPolygonWhereNoDepthOrderHolds)
       // The order settled stays: a second outline finds the same pieces.
       EXPECT_EQ(pieces.size(), partition(list, -2, -1, 2, 1).size());
    }
+}
+
+namespace
+{
+// Where (x, z) lies in a convex polygon given clockwise in x and z:
+// 1 inside, -1 outside, 0 within 1e-4 of its border.
+S32 containment(const std::vector<Point3F>& polygon, F32 x, F32 z)
+{
+   S32 result = 1;
+   for (size_t k = 0; k < polygon.size(); ++k)
+   {
+      const Point3F& a = polygon[k];
+      const Point3F& b = polygon[(k + 1) % polygon.size()];
+      Point3F edge(b.x - a.x, 0, b.z - a.z);
+      const F32 side = ((a.z - b.z) * (x - a.x) + (b.x - a.x) * (z - a.z)) / edge.len();
+      if (side > 1e-4f)
+         return -1;
+      if (side > -1e-4f)
+         result = 0;
+   }
+   return result;
+}
+
+// The depth of the polygon's plane at (x, z).
+F32 depthOn(const std::vector<Point3F>& polygon, F32 x, F32 z)
+{
+   PlaneF plane;
+   plane.setFromPoints(polygon[0], polygon[1], polygon[2]);
+   return -(plane.x * x + plane.z * z + plane.d) / plane.y;
+}
+} // namespace
+
+// Three sticks round a triangle, each near at one end and far at the other,
+// each lying over the next where they cross: no order of the three is
+// right anywhere they overlap until they are split. Sampled over a grid,
+// every point of the outline over a stick lies in exactly one piece, on
+// the nearest stick there.
+TEST(DepthSortList, SticksOverlappingInACycleAreSplitIntoAnOrder)
+{
+   std::vector<std::vector<Point3F>> sticks;
+   for (U32 k = 0; k < 3; ++k)
+   {
+      const F32 a0 = F32(M_PI) / 2.0f + 2.0f * F32(M_PI) * F32(k) / 3.0f;
+      const F32 a1 = a0 + 2.0f * F32(M_PI) / 3.0f;
+      const Point3F from(std::cos(a0), 0, std::sin(a0)), to(std::cos(a1), 0, std::sin(a1));
+      Point3F along = to - from;
+      const F32 length = along.len();
+      along *= 1.0f / length;
+      const Point3F across(-along.z * 0.1f, 0, along.x * 0.1f);
+      const Point3F start = from - along * 0.2f, end = to + along * 0.2f;
+      std::vector<Point3F> stick = {start + across, end + across, end - across, start - across};
+      for (Point3F& p : stick) // far (3) at its first corner's end, near (1) at the next
+         p.y = 3.0f - 2.0f * mDot(p - from, along) / length;
+      // Clockwise in x and z, as the list's polygons facing the light.
+      F32 turn = 0;
+      for (size_t i = 0; i < 4; ++i)
+         turn += stick[i].x * stick[(i + 1) % 4].z - stick[(i + 1) % 4].x * stick[i].z;
+      if (turn > 0)
+         std::reverse(stick.begin(), stick.end());
+      sticks.push_back(stick);
+   }
+   DepthSortList list;
+   setUp(list);
+   for (U32 k = 0; k < 3; ++k)
+      emitPoints(list, sticks[k], true, k);
+   ASSERT_EQ(3u, list.getSortOrder().size());
+   const std::vector<Piece> pieces = partition(list, -2, -2, 2, 2);
+   EXPECT_GT(list.mPolyList.size(), 3u);
+
+   U32 sampled = 0;
+   for (F32 x = -1.5f; x <= 1.5f; x += 0.025f)
+      for (F32 z = -1.5f; z <= 1.5f; z += 0.025f)
+      {
+         S32 nearest = -1;
+         bool clear = true;
+         for (U32 k = 0; k < 3; ++k)
+         {
+            const S32 in = containment(sticks[k], x, z);
+            clear &= in != 0;
+            if (in > 0 &&
+                (nearest < 0 || depthOn(sticks[k], x, z) < depthOn(sticks[nearest], x, z)))
+               nearest = S32(k);
+         }
+         S32 found = -1, holders = 0;
+         for (size_t p = 0; p < pieces.size(); ++p)
+         {
+            const S32 in = containment(pieces[p].points, x, z);
+            clear &= in != 0;
+            if (in > 0)
+               found = S32(pieces[p].key), ++holders;
+         }
+         if (!clear)
+            continue; // on a border: either side will do
+         ++sampled;
+         EXPECT_EQ(nearest < 0 ? 0 : 1, holders) << x << " " << z;
+         EXPECT_EQ(nearest, found) << x << " " << z;
+      }
+   EXPECT_GT(sampled, 1000u);
+   for (const Piece& piece : pieces)
+      for (const Point3F& p : piece.points)
+         EXPECT_NEAR(depthOn(sticks[piece.key], p.x, p.z), p.y, 1e-4f);
 }
