@@ -24,10 +24,12 @@ public:
       U32 polyFlags = 0; // never set by the list
    };
 
-   // An edge of a brush face store: two point indices and the faces on
-   // either side (filled and read by the brushes).
+   // An edge of a brush face store: its kind (the brush's test result, 0
+   // untested), two point indices and the faces on either side (filled and
+   // read by the brushes).
    struct Edge
    {
+      S32 kind = 0;
       S32 vertexes[2] = {-1, -1};
       S32 faces[2] = {-1, -1};
    };

@@ -4,6 +4,7 @@
 #include "atlas/core/atlasFile.h"
 #include "audio/audioBuffer.h"
 #include "audio/audioSource.h"
+#include "collision/collisionTest.h"
 #include "console/console.h"
 #include "console/sim.h"
 #include "console/simObjects/simAdding.h"
@@ -251,6 +252,10 @@ bool initGame(S32 argc, const char** argv)
    Con::addVariable("timeScale", &gTimeScale);
    Con::addVariable("timeAdvance", &gTimeAdvance);
    Con::addVariable("frameSkip", &gFrameSkip);
+   CollisionTest::registerVars();
+   ClientFrameHooks hooks;
+   hooks.setCollisionTestCamera = &CollisionTest::collide;
+   setClientFrameHooks(hooks);
    for (const auto& mask : kTypeMasks)
    {
       char name[64];
