@@ -117,6 +117,8 @@ bool StreamedJPEGReader::open(const char* path)
       return false;
    }
    mFile = std::move(file);
+   mSource.next_input_byte = nullptr;
+   mSource.bytes_in_buffer = 0;
    mInfo.err = jpeg_std_error(&mError.standard);
    mError.standard.error_exit = errorExit;
    mError.standard.output_message = outputMessage;

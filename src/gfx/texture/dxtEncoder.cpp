@@ -262,8 +262,7 @@ std::unique_ptr<DDSFile> DXTEncoder::compressDXT1(const GBitmap& bitmap)
    const GFXFormat format = bitmap.getFormat();
    if ((format != GFXFormatR8G8B8 && format != GFXFormatR8G8B8A8) || bitmap.getNumMipLevels() == 0)
       return nullptr;
-   GBitmap chain(bitmap.getWidth(), bitmap.getHeight(), true, format);
-   std::memcpy(chain.getWritableBits(0), bitmap.getBits(0), bitmap.getSurfaceSize(0));
+   GBitmap chain(bitmap);
    chain.buildMipLevels();
 
    auto dds = std::make_unique<DDSFile>();
