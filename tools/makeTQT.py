@@ -94,6 +94,8 @@ def fixtures():
         "offsetAtEnd.tqt": tqt(2, 8, good2, offsets={1: len(file2) - 2}),
         "sizePastEnd.tqt": lying_size(2, 8),
         "notDDS.tqt": tqt(2, 8, {**good2, (1, 1, 0): b"this is no picture at all"}),
+        # A header that names no tile size: read, but never merged.
+        "tileSizeZero.tqt": tqt(1, 0, tiles(1, 8)),
         # The root and its top left child left out: merging this file must
         # make that child from leaves, which the tree does not have.
         "withoutTopLeft.tqt": tqt(2, 8, without),

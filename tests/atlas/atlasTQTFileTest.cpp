@@ -434,13 +434,16 @@ TEST(AtlasTQTFile, MergeRefusesToMakeTilesPastTheLeaves)
                                       "the leaf level"));
    }
    {
-      // Files of other depths, or a missing one, are refused before anything is written.
-      AtlasTQTFile one("game/one.tqt"), two("game/two.tqt"), missing("game/none.tqt");
-      for (AtlasTQTFile* odd : {&one, &missing})
+      // Files of other depths, a missing one, or files without a tile size
+      // are refused before anything is written.
+      AtlasTQTFile one("game/one.tqt"), two("game/two.tqt"), missing("game/none.tqt"),
+          sizeless("game/tileSizeZero.tqt");
+      ASSERT_TRUE(sizeless.isValid());
+      for (const auto& [a, b] : {std::pair{&two, &one}, {&two, &missing}, {&sizeless, &sizeless}})
       {
          ConsoleCapture console;
          AtlasTQTFile merged;
-         EXPECT_FALSE(merged.merge(two, two, *odd, two, "game/odd.tqt"));
+         EXPECT_FALSE(merged.merge(*a, *a, *b, *a, "game/odd.tqt"));
          EXPECT_TRUE(tqtHasLine(console, "AtlasTQTFile::merge - the four files must be open"));
          EXPECT_FALSE(std::filesystem::exists(root / "game/odd.tqt"));
       }

@@ -365,10 +365,11 @@ bool AtlasTQTFile::merge(AtlasTQTFile& first, AtlasTQTFile& second, AtlasTQTFile
    AtlasTQTFile* sources[4] = {&first, &second, &third, &fourth};
    for (AtlasTQTFile* source : sources)
       if (!source->isValid() || source->mTreeDepth != first.mTreeDepth ||
-          source->mTileSize != first.mTileSize || first.mTreeDepth >= MaxTreeDepth)
+          source->mTileSize != first.mTileSize || first.mTreeDepth >= MaxTreeDepth ||
+          first.mTileSize == 0 || !GBitmap::isSizeAllowed(first.mTileSize, first.mTileSize))
       {
-         Con::errorf("AtlasTQTFile::merge - the four files must be open, of one tile size and of "
-                     "one depth below %u.",
+         Con::errorf("AtlasTQTFile::merge - the four files must be open, of one tile size a bitmap "
+                     "may have and of one depth below %u.",
                      MaxTreeDepth);
          return false;
       }
