@@ -11,7 +11,7 @@
 namespace
 {
 // A texture TOC that records the reasons of its cancels.
-class RecordingTexTOC : public AtlasResourceTexTOC
+class CancelRecordingTexTOC : public AtlasResourceTexTOC
 {
 public:
    void cancelLoad(AtlasResourceTexStub* stub, S32 reason) override
@@ -24,7 +24,7 @@ public:
 
 TEST(AtlasInstanceTOC, ADepthThreeTreeIsNumberedAndLinked)
 {
-   RecordingTexTOC resource;
+   CancelRecordingTexTOC resource;
    resource.initEmpty(3);
    AtlasInstanceTexTOC toc;
    toc.initialize(&resource);
@@ -76,7 +76,7 @@ TEST(AtlasInstanceTOC, GeometryStubsTakeTheirResourceBounds)
 
 TEST(AtlasInstanceTOC, RequestsAreKeyedByTheTableAndTheDestructorCancelsAll)
 {
-   RecordingTexTOC resource;
+   CancelRecordingTexTOC resource;
    resource.initEmpty(3);
    auto first = std::make_unique<AtlasInstanceTexTOC>();
    AtlasInstanceTexTOC second;

@@ -90,7 +90,7 @@ bool AtlasTexChunk::write(Stream& stream)
 
 bool AtlasTexChunk::writeDDS(Stream& stream)
 {
-   return mDDS && writeDDSFile(stream, *mDDS);
+   return mDDS && mDDS->write(stream);
 }
 
 void AtlasTexChunk::generate(AtlasChunk* children[4])
@@ -171,43 +171,4 @@ GBitmap* AtlasTexChunk::decodeImageToBitmap(const U8* bytes, U32 size)
    else if (bytes[0] == 0xFF && bytes[1] == 0xD8)
       ok = bitmap->readJPEG(stream);
    return ok ? bitmap.release() : nullptr;
-}
-
-// --- the DDS writer -------------------------------------------------------------------------
-
-bool writeDDSFile(Stream& stream, const DDSFile& dds)
-{
-   const bool compressed = isCompressedFormat(dds.mFormat);
-   const bool cube = (dds.mCaps2 & 0x200) != 0;
-   const U32 faces = U32(dds.mSurfaces.size());
-   const U32 mips = faces ? U32(dds.mSurfaces[0]->mMips.size()) : 0;
-   if (!faces || !mips || !dds.mWidth || !dds.mHeight)
-   {
-      Con::errorf("writeDDSFile - the DDS image holds no data!");
-      return false;
-   }
-   U32 flags = 0x1007 | (compressed ? 0x80000 : 0x8);
-   if (mips > 1)
-      flags |= 0x20000;
-   const U32 pitchOrSize = compressed ? dds.getSurfaceSize(0) : dds.getPitch(0);
-   bool ok = stream.writeBytes(4, "DDS ") && stream.write(U32(124)) && stream.write(flags) &&
-             stream.write(dds.mHeight) && stream.write(dds.mWidth) && stream.write(pitchOrSize) &&
-             stream.write(U32(0)) && stream.write(mips);
-   for (U32 i = 0; i < 11; ++i)
-      ok = ok && stream.write(U32(0));
-   // Pixel format.
-   const bool alpha = !compressed && dds.mChannelMasks[3] != 0;
-   const U32 pixelFlags = compressed ? 0x4 : (0x40 | (alpha ? 0x1 : 0));
-   ok = ok && stream.write(U32(32)) && stream.write(pixelFlags) &&
-        stream.write(compressed ? dds.mFourCC : U32(0)) &&
-        stream.write(compressed ? U32(0) : dds.mBytesPerPixel * 8);
-   for (U32 i = 0; i < 4; ++i)
-      ok = ok && stream.write(compressed ? U32(0) : dds.mChannelMasks[i]);
-   const U32 caps = 0x1000 | (mips > 1 || cube ? 0x400008 : 0);
-   ok = ok && stream.write(caps) && stream.write(dds.mCaps2) && stream.write(U32(0)) &&
-        stream.write(U32(0)) && stream.write(U32(0));
-   for (U32 face = 0; ok && face < faces; ++face)
-      for (U32 level = 0; ok && level < mips; ++level)
-         ok = stream.writeBytes(dds.getSurfaceSize(level), dds.mSurfaces[face]->mMips[level].get());
-   return ok;
 }

@@ -60,6 +60,3 @@ public:
    std::unique_ptr<GBitmap> mBitmap; // JPEG and PNG
    std::unique_ptr<DDSFile> mDDS;    // DDS
 };
-
-// Writes a DDS file as DDSFile::read reads it back.
-bool writeDDSFile(Stream& stream, const DDSFile& dds);

@@ -324,6 +324,45 @@ bool DDSFile::load(const char* path)
    return loaded;
 }
 
+// --- writing ---------------------------------------------------------------------------
+
+bool DDSFile::write(Stream& stream) const
+{
+   const bool compressed = isCompressedFormat(mFormat);
+   const bool cube = (mCaps2 & 0x200) != 0;
+   const U32 faces = U32(mSurfaces.size());
+   const U32 mips = faces ? U32(mSurfaces[0]->mMips.size()) : 0;
+   if (!faces || !mips || !mWidth || !mHeight)
+   {
+      Con::errorf("DDSFile::write - the DDS image holds no data!");
+      return false;
+   }
+   U32 flags = 0x1007 | (compressed ? 0x80000 : 0x8);
+   if (mips > 1)
+      flags |= 0x20000;
+   const U32 pitchOrSize = compressed ? getSurfaceSize(0) : getPitch(0);
+   bool ok = stream.writeBytes(4, "DDS ") && stream.write(U32(124)) && stream.write(flags) &&
+             stream.write(mHeight) && stream.write(mWidth) && stream.write(pitchOrSize) &&
+             stream.write(U32(0)) && stream.write(mips);
+   for (U32 i = 0; i < 11; ++i)
+      ok = ok && stream.write(U32(0));
+   // Pixel format.
+   const bool alpha = !compressed && mChannelMasks[3] != 0;
+   const U32 pixelFlags = compressed ? 0x4 : (0x40 | (alpha ? 0x1 : 0));
+   ok = ok && stream.write(U32(32)) && stream.write(pixelFlags) &&
+        stream.write(compressed ? mFourCC : U32(0)) &&
+        stream.write(compressed ? U32(0) : mBytesPerPixel * 8);
+   for (U32 i = 0; i < 4; ++i)
+      ok = ok && stream.write(compressed ? U32(0) : mChannelMasks[i]);
+   const U32 caps = 0x1000 | (mips > 1 || cube ? 0x400008 : 0);
+   ok = ok && stream.write(caps) && stream.write(mCaps2) && stream.write(U32(0)) &&
+        stream.write(U32(0)) && stream.write(U32(0));
+   for (U32 face = 0; ok && face < faces; ++face)
+      for (U32 level = 0; ok && level < mips; ++level)
+         ok = stream.writeBytes(getSurfaceSize(level), mSurfaces[face]->mMips[level].get());
+   return ok;
+}
+
 // --- decoding --------------------------------------------------------------------------
 
 namespace

@@ -61,6 +61,10 @@ public:
    bool read(Stream& stream);
    // Opens the path through the resource manager and reads it.
    bool load(const char* path);
+   // Writes the header and every level of every face as read() reads them
+   // back; false with a console error when the image holds no data or the
+   // stream refuses a byte.
+   bool write(Stream& stream) const;
 
    // Bytes of a level of a surface of the given size: width x height x bytes
    // per pixel, or the 4 x 4 blocks times 8 (DXT1) or 16 (DXT2-5).
@@ -115,3 +119,23 @@ void decodeDXT5Block(const U8 block[16], U8 out[64]);
 // R8G8B8A8 pixels; edge blocks are cut to the image.
 void decodeImage(GFXFormat format, const U8* blocks, U32 width, U32 height, U8* rgba);
 } // namespace DXTDecoder
+
+// The DXT1 encoder, opaque colours only (four-colour blocks). Each block's
+// colours are fitted along their principal axis, the fit refined by least
+// squares, and the block's mean tried as one colour mixed 2:1 from its end
+// points (so that a smooth gradient keeps steps finer than 5:6:5); the
+// candidate closest to the pixels is stored.
+namespace DXTEncoder
+{
+// 16 pixels (row by row) of bytesPerPixel bytes (3 or 4; red, green, blue
+// first, any alpha ignored) to one 8-byte block.
+void encodeDXT1Block(const U8* pixels, U32 bytesPerPixel, U8 block[8]);
+// A whole image of width x height pixels to its blocks, row by row
+// (((width + 3) / 4) x ((height + 3) / 4) x 8 bytes); pixels past the edge
+// repeat the last row and column.
+void encodeDXT1Image(const U8* pixels, U32 width, U32 height, U32 bytesPerPixel, U8* blocks);
+// A new DXT1 image (the caller owns it) of an R8G8B8 or R8G8B8A8 bitmap with
+// the full mip chain, each level box-filtered from the one above; null for
+// other formats or an empty bitmap.
+std::unique_ptr<DDSFile> compressDXT1(const GBitmap& bitmap);
+} // namespace DXTEncoder
