@@ -37,6 +37,13 @@ const Point3F kNoHit(0, 0, -1000);
 // a drop.
 constexpr F32 RayBelow = 100.0f;
 constexpr F32 RayAbove = 500.0f;
+
+// The cells of a texture of perSide x perSide (none for a side outside
+// 1..MaxCellsPerSide, which a datablock from the network may bring).
+S32 cellCount(S32 perSide)
+{
+   return perSide > 0 && perSide <= Precipitation::MaxCellsPerSide ? perSide * perSide : 0;
+}
 } // namespace
 
 // --- datablock ----------------------------------------------------------------------------------
@@ -411,12 +418,15 @@ void Precipitation::respawnDrop(PrecipitationDrop* drop)
    drop->position.x = Platform::randomUnit() * mBoxWidth;
    drop->position.y = Platform::randomUnit() * mBoxWidth;
    drop->animStartMS = U32(Platform::randomUnit() * now);
-   const S32 cells = mData ? mData->dropsPerSide * mData->dropsPerSide : 16;
+   const S32 cells = mData ? cellCount(mData->dropsPerSide) : 16;
    if (mDropAnimateMS <= 0)
       drop->texCoordIndex = U32(std::max(0.0f, Platform::randomUnit() * (F32(cells) - 0.5f)));
    drop->valid = true;
    drop->phase = Platform::randomUnit() * TwoPi;
    drop->mass = mMinMass + Platform::randomUnit() * (mMaxMass - mMinMass);
+   // Wind and turbulence are divided by the mass.
+   if (!(drop->mass > 0.0f) || !std::isfinite(drop->mass))
+      drop->mass = 1.0f;
 }
 
 void Precipitation::spawnNewDrop(PrecipitationDrop* drop)
@@ -525,7 +535,7 @@ void Precipitation::startSplash(PrecipitationDrop* drop, U32 now)
    drop->animStartMS = now;
    if (!mAnimateSplashes)
    {
-      const S32 cells = mData ? mData->splashesPerSide * mData->splashesPerSide : 4;
+      const S32 cells = mData ? cellCount(mData->splashesPerSide) : 4;
       drop->texCoordIndex = U32(std::max(0.0f, Platform::randomUnit() * (F32(cells) - 0.5f)));
    }
 }
@@ -612,14 +622,14 @@ void Precipitation::stepDrop(PrecipitationDrop* drop, const Box3F& box, const Po
    if (drop->valid && drop->toRender && mDropAnimateMS > 0 && mData)
    {
       const F32 cycles = F32(U32(now - drop->animStartMS)) / F32(mDropAnimateMS);
-      const S32 cells = mData->dropsPerSide * mData->dropsPerSide;
+      const S32 cells = cellCount(mData->dropsPerSide);
       drop->texCoordIndex = U32((cycles - std::floor(cycles)) * F32(std::max(cells, 0)));
    }
 }
 
 void Precipitation::stepSplashes(U32 now)
 {
-   const S32 cells = mData ? mData->splashesPerSide * mData->splashesPerSide : 0;
+   const S32 cells = mData ? cellCount(mData->splashesPerSide) : 0;
    for (PrecipitationDrop* drop = mSplashHead; drop;)
    {
       PrecipitationDrop* next = drop->nextSplash;

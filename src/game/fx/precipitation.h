@@ -113,6 +113,8 @@ public:
    // More drops than this are refused: each costs a ray and a quad a tick.
    static constexpr S32 MaxDrops = 100000;
    static constexpr U32 BaseHitMask = 0x100209C;
+   // Texture cells per side beyond this are ignored (no cell is drawn).
+   static constexpr S32 MaxCellsPerSide = 256;
 
    Precipitation();
    ~Precipitation() override;

@@ -33,7 +33,7 @@ constexpr S32 MaxIndexedQuads = 16383;
 void buildCells(std::vector<Point2F>& out, S32 perSide)
 {
    out.clear();
-   if (perSide <= 0 || perSide > 256)
+   if (perSide <= 0 || perSide > Precipitation::MaxCellsPerSide)
       return;
    const F32 n = F32(perSide);
    for (S32 row = 0; row < perSide; ++row)
