@@ -554,9 +554,12 @@ void Precipitation::endSplash(PrecipitationDrop* drop)
 
 // --- the tick -----------------------------------------------------------------------------------
 
+// The view counts a frame when it starts drawing it, and ticks run between
+// frames: a frame drawn last shows as the current count or the one before.
 bool Precipitation::wasRendered() const
 {
-   return mLastRenderFrame == GuiTSCtrl::getFrameCount();
+   const S32 frame = GuiTSCtrl::getFrameCount();
+   return mLastRenderFrame >= 0 && (mLastRenderFrame == frame || mLastRenderFrame + 1 == frame);
 }
 
 void Precipitation::markRendered()
