@@ -99,7 +99,8 @@ TEST_F(PrecipitationTest, DropsFollowCountPercentageAndDensity)
    };
    for (const CountCase& c : cases)
    {
-      Con::setVariable("$pref::precipitationDensity", c.density);
+      // The options dialog writes the preference in lower case.
+      Con::setVariable("$pref::precipitationdensity", c.density);
       Precipitation* object = ghost(c.numDrops);
       ASSERT_TRUE(object);
       object->setPercentage(c.percentage);
