@@ -382,6 +382,21 @@ TEST_F(PrecipitationTest, DatablockTravelsAsTheGolden)
    EXPECT_EQ(4, copy.dropsPerSide);
    EXPECT_EQ(2, copy.splashesPerSide);
    EXPECT_EQ(0, copy.soundProfileId);
+
+   // A sound profile travels as its id; one the client lacks is an error
+   // when the datablock is added, which still succeeds.
+   std::vector<U8> sound = fxFixture("precipitationDataSound.bin");
+   BitStream soundRead(sound.data(), S32(sound.size()));
+   auto* received = new PrecipitationData;
+   received->unpackData(&soundRead);
+   ASSERT_FALSE(soundRead.hasError());
+   EXPECT_EQ(1000, received->soundProfileId);
+   EXPECT_STREQ("XQ", received->splashShader);
+   ConsoleCapture log;
+   EXPECT_TRUE(received->registerObject());
+   keep(received);
+   EXPECT_EQ(std::vector<std::string>{"Error, unable to load sound profile for precipitation datablock"},
+             log.errors());
 }
 
 TEST_F(PrecipitationTest, UpdatesTravelAsTheGolden)
