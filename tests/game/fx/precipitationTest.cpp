@@ -7,6 +7,7 @@
 #include "../gameViewTestSupport.h"
 #include "fxTestSupport.h"
 #include "game/fx/precipitation.h"
+#include "sceneGraph/sceneState.h"
 
 #include <set>
 
@@ -511,9 +512,9 @@ protected:
       ASSERT_TRUE(data);
       mMade.push_back(data);
    }
-   Precipitation* rain(const std::string& fields)
+   Precipitation* rain(const std::string& fields, S32 numDrops = 300)
    {
-      Precipitation* object = makeGhost(data, 300);
+      Precipitation* object = makeGhost(data, numDrops);
       EXPECT_TRUE(object);
       if (!object)
          return nullptr;
@@ -589,5 +590,50 @@ TEST_F(PrecipitationViewTest, DropsSplashWhereTheyHitUnlessSplashesAreOff)
       for (const PrecipitationDrop* drop = object->getFirstSplash(); drop; drop = drop->nextSplash)
          EXPECT_LT(Platform::getVirtualTime() - drop->animStartMS, 250u);
    }
+}
+
+TEST_F(PrecipitationViewTest, QuadsGoOutInBatchesOfTheBuffer)
+{
+   placeCamera(Point3F(0, 0, 50), 0.0f);
+   exchange();
+   // More drops in view than the null device's 16,384 dynamic vertices hold.
+   Precipitation* object = rain("$p.doCollision = 0;", 12000);
+   ASSERT_TRUE(object);
+   ASSERT_EQ(4095, object->getDropCapacity());
+   ticks(object, 3);
+   object->blendTick(0.0f);
+   std::vector<Precipitation::Vertex> quads;
+   const U32 drops = object->buildQuads(quads, Point3F(0, 0, 50), Point3F(0, 0, 0),
+                                        Point3F(1, 0, 0), Point3F(0, 0, 1));
+   ASSERT_GT(drops, 4095u);
+   ASSERT_EQ(quads.size(), 4u * drops) << "no splashes without collisions";
+
+   // The camera at (0, 0, 50) looking along +y.
+   MatrixF camera;
+   const F32 m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 50, 0, 0, 0, 1};
+   std::memcpy(camera.m, m, sizeof(m));
+   MatrixF view = camera;
+   view.inverse();
+   mDevice->setWorldMatrix(view);
+   SceneState state(nullptr, 1, -0.1, 0.1, -0.075, 0.075, 0.1, 1000, RectI(0, 0, 64, 48),
+                    Point3F(0, 0, 50), view, 500.0f, 1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
+   mDevice->clearLog();
+   object->renderObject(&state, nullptr);
+   const std::vector<GFXRecord> draws = mDevice->recordsOf(GFXRecord::DrawIndexed);
+   // Full batches of 4,095 quads, then the rest; each quad two triangles.
+   std::vector<U32> want(drops / 4095u, 4095u), quadsDrawn;
+   if (drops % 4095u)
+      want.push_back(drops % 4095u);
+   for (const GFXRecord& draw : draws)
+   {
+      EXPECT_EQ(draw.c, 2u * draw.e) << "4 vertices and 2 triangles a quad";
+      quadsDrawn.push_back(draw.e / 2u);
+   }
+   EXPECT_EQ(want, quadsDrawn);
+   // The object-to-screen transform in c0-c3; no shader, so nothing in c4-c6.
+   const std::vector<GFXRecord> constants = mDevice->recordsOf(GFXRecord::ShaderConstant);
+   ASSERT_EQ(1u, constants.size());
+   EXPECT_EQ(0u, constants[0].b);
+   EXPECT_EQ(4u, constants[0].c);
 }
 } // namespace
