@@ -22,6 +22,9 @@ Files (below DATA-ROOT/vexa/data/sound/):
   ambient/glade_wind.wav  8 s of soft wind (low-passed noise that swells
                           twice), seamless when looped: the mission Glade's
                           background sound
+  ambient/rain_loop.wav   4 s of steady rain (high-passed noise with sparse
+                          soft taps of drops), seamless when looped: the
+                          precipitation's looping sound
 """
 import math
 import os
@@ -116,10 +119,34 @@ def wind(seconds=8, fade=0.5, seed=1376):
         lower += 0.05 * (low - lower)
         swell = 0.6 + 0.4 * math.sin(2 * math.pi * 2 * i / count)
         raw.append(2.5 * lower * swell)
+    return crossfade(raw, count, overlap)
+
+
+def crossfade(raw, count, overlap):
+    """The first count samples, the overlap after them faded into the first
+    ones, so that the loop joins without a click."""
     for i in range(overlap):
         share = i / overlap
         raw[i] = raw[i] * share + raw[count + i] * (1.0 - share)
     return raw[:count]
+
+
+def rain(seconds=4, fade=0.25, seed=2114):
+    """White noise less its low-passed part (a hiss) with decaying taps at
+    random moments, about 40 a second. Seeded: every run writes the same
+    samples."""
+    noise = random.Random(seed)
+    count, overlap = int(RATE * seconds), int(RATE * fade)
+    low = tap = 0.0
+    raw = []
+    for _ in range(count + overlap):
+        white = noise.uniform(-1.0, 1.0)
+        low += 0.2 * (white - low)
+        if noise.random() < 40.0 / RATE:
+            tap = noise.uniform(0.3, 0.8)
+        tap *= 0.995
+        raw.append(0.25 * (white - low) + tap * 0.4 * low)
+    return crossfade(raw, count, overlap)
 
 
 def main():
@@ -144,6 +171,7 @@ def main():
         write(os.path.join(base, "music", name + ".wav"), jingle(notes))
     # The battle maps' background sounds.
     write(os.path.join(base, "ambient", "glade_wind.wav"), wind())
+    write(os.path.join(base, "ambient", "rain_loop.wav"), rain())
 
 
 if __name__ == "__main__":

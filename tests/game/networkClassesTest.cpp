@@ -48,10 +48,11 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The player, items and physical zones.
    objects.insert(objects.end(), {"Item", "PhysicalZone", "Player"});
    dataBlocks.insert(dataBlocks.end(), {"ItemData", "PlayerData"});
-   // The effects (particles, emitters, nodes, explosions, debris, lights).
-   objects.insert(objects.end(), {"ParticleEmitterNode", "fxLight", "fxSunLight"});
+   // The effects (particles, emitters, nodes, explosions, debris, lights,
+   // precipitation).
+   objects.insert(objects.end(), {"ParticleEmitterNode", "Precipitation", "fxLight", "fxSunLight"});
    dataBlocks.insert(dataBlocks.end(), {"DebrisData", "ExplosionData", "ParticleData", "ParticleEmitterData",
-                                        "ParticleEmitterNodeData", "fxLightData"});
+                                        "ParticleEmitterNodeData", "PrecipitationData", "fxLightData"});
    // Static shapes with datablocks.
    objects.insert(objects.end(), {"ScopeAlwaysShape", "StaticShape"});
    dataBlocks.insert(dataBlocks.end(), {"StaticShapeData"});
