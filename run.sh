@@ -25,8 +25,7 @@ cmake --build "$build" --target thaumarchs dsoc
 root=build/root
 mkdir -p "$root"
 cp -R data/. "$root"/
-# The client's sounds are synthesised and its pictures drawn, not shipped;
-# the pictures are drawn again only when their scripts changed.
+# The client's sounds are synthesised and its pictures drawn, not shipped.
 python3 tools/makeSounds.py "$root"
 python3 tools/makeUnitResources.py "$root"
 python3 tools/makeSoldier.py "$root"
@@ -41,37 +40,24 @@ python3 tools/makeIslandShapes.py "$root"
 python3 tools/makeHeroShapes.py "$root"
 python3 tools/makeInteriors.py "$root"
 art=build/art
-if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeLobbyArt.py -nt "$art/.drawn" ] || [ tools/makeArmyHqArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeAssemblyArt.py -nt "$art/.drawn" ] || [ tools/makeCombatHudArt.py -nt "$art/.drawn" ] ||
-   [ tools/makePrecautionsArt.py -nt "$art/.drawn" ] || [ tools/makePrecautionPanesArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeHeroPanelArt.py -nt "$art/.drawn" ] || [ tools/makeBuildingFieldArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeCombatRootArt.py -nt "$art/.drawn" ] || [ tools/makeVictoryBarArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeTrainingBubbleArt.py -nt "$art/.drawn" ] || [ tools/makeBattleChatArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeCombatResArt.py -nt "$art/.drawn" ] || [ tools/makeGuiControlArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeGuiContainerArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeGuiTreeArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeGuiListArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeFlareArt.py -nt "$art/.drawn" ] ||
-   [ tools/makeWeatherArt.py -nt "$art/.drawn" ] ||
-   [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
-  python3 tools/makeArt.py "$art"
-  python3 tools/makeAssemblyArt.py "$art"
-  python3 tools/makeCombatHudArt.py "$art"
-  python3 tools/makePrecautionsArt.py "$art"
-  python3 tools/makeHeroPanelArt.py "$art"
-  python3 tools/makeBuildingFieldArt.py "$art"
-  python3 tools/makeCombatRootArt.py "$art"
-  python3 tools/makeVictoryBarArt.py "$art"
-  python3 tools/makeTrainingBubbleArt.py "$art"
-  python3 tools/makeBattleChatArt.py "$art"
-  python3 tools/makeCombatResArt.py "$art"
-  python3 tools/makeGuiControlArt.py "$art"
-  python3 tools/makeGuiContainerArt.py "$art"
-  python3 tools/makeGuiTreeArt.py "$art"
-  python3 tools/makeGuiListArt.py "$art"
-  python3 tools/makeFlareArt.py "$art"
-  python3 tools/makeWeatherArt.py "$art"
+art_tools=(makeArt.py makeAssemblyArt.py makeCombatHudArt.py makePrecautionsArt.py
+           makeHeroPanelArt.py makeBuildingFieldArt.py makeCombatRootArt.py makeVictoryBarArt.py
+           makeTrainingBubbleArt.py makeBattleChatArt.py makeCombatResArt.py makeGuiControlArt.py
+           makeGuiContainerArt.py makeGuiTreeArt.py makeGuiListArt.py makeFlareArt.py
+           makeWeatherArt.py)
+# The pictures are drawn again when any of their scripts, or of the helpers
+# they import, changed since the last drawing.
+drawn=0
+if [ -f "$art/.drawn" ]; then
+  drawn=1
+  for tool in "${art_tools[@]}" makeLobbyArt.py makeArmyHqArt.py makePrecautionPanesArt.py ddsWriter.py; do
+    if [ "tools/$tool" -nt "$art/.drawn" ]; then drawn=0; fi
+  done
+fi
+if [ "$drawn" = 0 ]; then
+  for tool in "${art_tools[@]}"; do
+    python3 "tools/$tool" "$art"
+  done
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$art"/common "$root"/
