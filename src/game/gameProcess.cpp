@@ -272,6 +272,8 @@ bool GameTickList::runClientTicks(U32 elapsedMs)
              if (object->isTicking())
                 object->blendTick(0.0f);
           });
+   if (tickCount || control)
+      mCurrentBlendMs = 0;
 
    if (tickCount)
    {
@@ -292,6 +294,7 @@ bool GameTickList::runClientTicks(U32 elapsedMs)
       applyPendingMoves(connection, server);
 
    mLastBlendMs = (0u - target) & (TickMs - 1);
+   mCurrentBlendMs = mLastBlendMs;
    const F32 fraction = F32(mLastBlendMs) * (1.0f / F32(TickMs));
    forEachObject(
        [fraction](GameBase* object)

@@ -58,6 +58,11 @@ public:
    U32 getLastTickTime() const { return mLastTickTime; }
    U32 getLastTime() const { return mLastTime; }
    U32 getLastBlendMs() const { return mLastBlendMs; }
+   // How far back the ticking objects stand from their last tick state
+   // now: the last advance's blend, but 0 while an advance holds them at
+   // their tick state (the ticks, the moves between ticks, and the demo
+   // blocks played before each tick).
+   U32 getCurrentBlendMs() const { return mCurrentBlendMs; }
    U32 getCurrentOrderKey() const { return mCurrentOrderKey; }
    // The objects in tick order: first, then GameBase::getTickNext until null.
    GameBase* getFirst() const;
@@ -79,6 +84,7 @@ private:
    U32 mLastTickTime = 0;
    U32 mLastTime = 0;
    U32 mLastBlendMs = 0;
+   U32 mCurrentBlendMs = 0;
    bool mIsServer;
    bool mNeedsSort = false;
 };

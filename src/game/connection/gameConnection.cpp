@@ -370,8 +370,12 @@ void GameConnection::writeClientPacket(BitStream* stream)
    U32 checksum = 0;
    if (ShapeBase* control = mControlObject)
    {
-      // The checksum of the tick state, which is what the host compares.
-      const F32 fraction = F32(getClientTickList().getLastBlendMs()) / F32(GameTickList::TickMs);
+      // The checksum of the tick state, which is what the host compares;
+      // then the object goes back to where it stood. A demo plays its send
+      // steps inside the tick loop, where the objects stand at their tick
+      // state: blending them by the last frame's fraction there would start
+      // the next tick from a point between two ticks.
+      const F32 fraction = F32(getClientTickList().getCurrentBlendMs()) / F32(GameTickList::TickMs);
       control->blendTick(0.0f);
       checksum = control->getControlDataChecksum(this);
       control->blendTick(fraction);

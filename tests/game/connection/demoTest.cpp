@@ -400,37 +400,47 @@ TEST_F(DemoTest, TheClientsReceivedDatablocksAreMadeAgainOnPlayback)
    playToEnd(player);
    EXPECT_FALSE(Sim::findObject(id));
 }
-// A camera driven at double speed (trigger 0) plays back as recorded too.
+// A camera driven at double speed (trigger 0) plays back as recorded too,
+// with frames on the tick boundaries and with frames half a tick off them:
+// then the objects are drawn between two ticks, and a recorded send step
+// played inside the tick loop must leave the camera at its tick state.
 TEST_F(DemoTest, ADrivenCameraPlaysBackTickForTick)
 {
    eval("datablock CameraData(DemoObserver) { category = \"test\"; };");
-   SimObjectPtr<SimObject> camera(
-       Sim::findObject(eval("return new Camera() { dataBlock = DemoObserver; };").c_str()));
-   ASSERT_TRUE(camera);
-   keep(camera.getObject());
-   connectControlling(dynamic_cast<ShapeBase*>(camera.getObject()), 100);
-   if (HasFatalFailure())
-      return;
-   eval(std::to_string(client->getId()) + ".startRecording(\"" + kDemo + "\");");
-   eval("$mvForwardAction = 1; $mvTriggerCount0 = 1;");
-   std::vector<Point3F> recorded, played;
-   for (int i = 0; i < 60; ++i)
+   for (const U32 firstFrameMs : {U32(FrameMs), U32(FrameMs / 2)})
    {
-      if (i == 50)
-         eval("$mvForwardAction = 0; $mvTriggerCount0 = 0;");
-      frame();
-      recorded.push_back(client->getControlObject()->getPosition());
+      SCOPED_TRACE(firstFrameMs);
+      SimObjectPtr<SimObject> camera(
+          Sim::findObject(eval("return new Camera() { dataBlock = DemoObserver; };").c_str()));
+      ASSERT_TRUE(camera);
+      keep(camera.getObject());
+      connectControlling(dynamic_cast<ShapeBase*>(camera.getObject()), 100);
+      if (HasFatalFailure())
+         return;
+      // The clock keeps this offset from the tick boundaries for the
+      // playback too.
+      frameOf(firstFrameMs);
+      eval(std::to_string(client->getId()) + ".startRecording(\"" + kDemo + "\");");
+      eval("$mvForwardAction = 1; $mvTriggerCount0 = 1;");
+      std::vector<Point3F> recorded, played;
+      for (int i = 0; i < 60; ++i)
+      {
+         if (i == 50)
+            eval("$mvForwardAction = 0; $mvTriggerCount0 = 0;");
+         frame();
+         recorded.push_back(client->getControlObject()->getPosition());
+      }
+      EXPECT_GT((recorded.back() - recorded.front()).len(), 100.0f); // it drove
+      client->stopRecording();
+      client->deleteObject();
+      camera->deleteObject();
+      const U32 id = play();
+      ASSERT_NE(0u, id);
+      playToEnd(id, &played);
+      ASSERT_EQ(recorded.size(), played.size());
+      for (size_t i = 0; i < recorded.size(); ++i)
+         ASSERT_NEAR(0.0f, (recorded[i] - played[i]).len(), 1e-3f)
+             << "tick " << i << ": recorded " << recorded[i].y << ", played " << played[i].y;
    }
-   EXPECT_GT((recorded.back() - recorded.front()).len(), 100.0f); // it drove
-   client->stopRecording();
-   client->deleteObject();
-   camera->deleteObject();
-   const U32 id = play();
-   ASSERT_NE(0u, id);
-   playToEnd(id, &played);
-   ASSERT_EQ(recorded.size(), played.size());
-   for (size_t i = 0; i < recorded.size(); ++i)
-      ASSERT_NEAR(0.0f, (recorded[i] - played[i]).len(), 1e-3f)
-          << "tick " << i << ": recorded " << recorded[i].y << ", played " << played[i].y;
 }
 } // namespace

@@ -39,12 +39,15 @@ protected:
    }
 
    // One frame; a test class may order its parts differently.
-   virtual void frame()
+   virtual void frame() { frameOf(FrameMs); }
+
+   // One frame of ms milliseconds.
+   void frameOf(U32 ms)
    {
-      Platform::advanceTime(FrameMs);
-      Sim::advanceTime(FrameMs);
-      serverProcess(FrameMs);
-      clientProcess(FrameMs);
+      Platform::advanceTime(ms);
+      Sim::advanceTime(ms);
+      serverProcess(ms);
+      clientProcess(ms);
       NetObject::collapseDirtyList();
       if (host)
          host->checkPacketSend(true);
