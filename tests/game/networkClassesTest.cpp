@@ -50,6 +50,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    dataBlocks.insert(dataBlocks.end(), {"ItemData", "PlayerData"});
    // The effects (particles, emitters, nodes, explosions, debris, lights).
    objects.insert(objects.end(), {"ParticleEmitterNode", "fxLight", "fxSunLight"});
+   // Ground cover: the shape replicator and its copies.
+   objects.insert(objects.end(), {"fxShapeReplicatedStatic", "fxShapeReplicator"});
    dataBlocks.insert(dataBlocks.end(), {"DebrisData", "ExplosionData", "ParticleData", "ParticleEmitterData",
                                         "ParticleEmitterNodeData", "fxLightData"});
    // Static shapes with datablocks.

@@ -260,7 +260,10 @@ TEST_F(WorldPropsTest, PlacementLimits)
    ConsoleCapture capture;
    fxTreeReplicator* steep = replicator("ShapeRetries = -5; ShapeCount = 2; AllowOnTerrain = 0;");
    EXPECT_TRUE(steep->getTrees().empty());
-   EXPECT_EQ(2u, capture.warnings().size());
+   EXPECT_EQ((std::vector<std::string>{"[] - ShapeRetries -5 gives no attempt; each copy gets 1.",
+                                       "[] - Could not find satisfactory position for shape 'vexa/data/shapes/battle/tree.dts' on Server!",
+                                       "[] - Could not find satisfactory position for shape 'vexa/data/shapes/battle/tree.dts' on Server!"}),
+             capture.warnings());
 
    fxTreeReplicator* many = replicator("ShapeCount = 10001;");
    EXPECT_TRUE(many->getTrees().empty());
