@@ -50,8 +50,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    dataBlocks.insert(dataBlocks.end(), {"ItemData", "PlayerData"});
    // The effects (particles, emitters, nodes, explosions, debris, lights).
    objects.insert(objects.end(), {"ParticleEmitterNode", "fxLight", "fxSunLight"});
-   // Ground cover: the shape replicator and its copies.
-   objects.insert(objects.end(), {"fxShapeReplicatedStatic", "fxShapeReplicator"});
+   // Ground cover: the foliage and shape replicators and the copies of shapes.
+   objects.insert(objects.end(), {"fxFoliageReplicator", "fxShapeReplicatedStatic", "fxShapeReplicator"});
    dataBlocks.insert(dataBlocks.end(), {"DebrisData", "ExplosionData", "ParticleData", "ParticleEmitterData",
                                         "ParticleEmitterNodeData", "fxLightData"});
    // Static shapes with datablocks.

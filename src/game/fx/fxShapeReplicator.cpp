@@ -198,39 +198,17 @@ void fxShapeReplicator::replicate()
 
 void fxShapeReplicator::replicateClientsOf(SimSet* set)
 {
-   // Collected first, depth first through inner sets: a replication's
-   // scripts may change the set.
-   std::vector<SimObjectPtr<fxShapeReplicator>> replicators;
-   const auto collect = [&](auto& self, SimSet* from, U32 depth) -> void {
-      for (SimObject* member : *from)
-         if (auto* replicator = dynamic_cast<fxShapeReplicator*>(member);
-             replicator && replicator->isGhost())
-            replicators.emplace_back(replicator);
-         else if (auto* inner = dynamic_cast<SimSet*>(member); inner && depth < 32)
-            self(self, inner, depth + 1);
-   };
-   if (set)
-      collect(collect, set, 0);
-   for (SimObjectPtr<fxShapeReplicator>& replicator : replicators)
+   const std::vector<SimObjectPtr<fxShapeReplicator>> replicators =
+       Replication::clientMembers<fxShapeReplicator>(set);
+   for (const SimObjectPtr<fxShapeReplicator>& replicator : replicators)
       if (replicator)
          replicator->replicateClient();
 }
 
 bool fxShapeReplicator::placeCopy(TSStatic* copy)
 {
-   Replication::Area area;
-   area.origin = getPosition();
-   area.innerRadiusX = mFields.innerRadiusX;
-   area.innerRadiusY = mFields.innerRadiusY;
-   area.outerRadiusX = mFields.outerRadiusX;
-   area.outerRadiusY = mFields.outerRadiusY;
-   Replication::Surfaces surfaces;
-   surfaces.allowOnTerrain = mFields.allowOnTerrain;
-   surfaces.allowOnInteriors = mFields.allowOnInteriors;
-   surfaces.allowOnStatics = mFields.allowOnStatics;
-   surfaces.allowOnWater = mFields.allowOnWater;
-   surfaces.allowWaterSurface = mFields.allowWaterSurface;
-   surfaces.allowedTerrainSlope = mFields.allowedTerrainSlope;
+   const Replication::Area area = Replication::areaOf(mFields, getPosition());
+   const Replication::Surfaces surfaces = Replication::surfacesOf(mFields);
    Replication::Spot spot;
    if (!Replication::findSpot(mRandom, isGhost() ? gClientContainer : gServerContainer, area,
                               surfaces, mFields.shapeRetries, Replication::ShapeRayMask, &spot))

@@ -17,7 +17,10 @@
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
 #include "math/mRandom.h"
+#include "console/simObjects/simSet.h"
 #include "sim/sceneObject.h"
+
+#include <vector>
 
 class Container;
 
@@ -48,6 +51,30 @@ struct Spot
    Point3F normal;
 };
 
+// The surfaces and area of a replicator's fields (both replicators name
+// them alike).
+template <class Fields> Surfaces surfacesOf(const Fields& f)
+{
+   Surfaces surfaces;
+   surfaces.allowOnTerrain = f.allowOnTerrain;
+   surfaces.allowOnInteriors = f.allowOnInteriors;
+   surfaces.allowOnStatics = f.allowOnStatics;
+   surfaces.allowOnWater = f.allowOnWater;
+   surfaces.allowWaterSurface = f.allowWaterSurface;
+   surfaces.allowedTerrainSlope = f.allowedTerrainSlope;
+   return surfaces;
+}
+template <class Fields> Area areaOf(const Fields& f, const Point3F& origin)
+{
+   Area area;
+   area.origin = origin;
+   area.innerRadiusX = f.innerRadiusX;
+   area.innerRadiusY = f.innerRadiusY;
+   area.outerRadiusX = f.outerRadiusX;
+   area.outerRadiusY = f.outerRadiusY;
+   return area;
+}
+
 // The ray masks: the shapes' kinds, and the foliage's (streamed terrain too).
 constexpr U32 ShapeRayMask = StaticObjectType | TerrainObjectType | InteriorObjectType | WaterObjectType;
 constexpr U32 FoliageRayMask = ShapeRayMask | AtlasObjectType;
@@ -63,4 +90,21 @@ Point3F drawBetween(MRandomLCG& random, const Point3F& low, const Point3F& high)
 // surface normal times alignment, or by three drawn angles (degrees).
 MatrixF copyTransform(MRandomLCG& random, const Spot& spot, S32 offsetZ, bool alignToTerrain,
                       const Point3F& alignment, const Point3F& rotateMin, const Point3F& rotateMax);
+// The client objects of class T in set, depth first through inner sets,
+// held by safe pointers: a replication's scripts may change the set or
+// delete any of them.
+template <class T> std::vector<SimObjectPtr<T>> clientMembers(SimSet* set)
+{
+   std::vector<SimObjectPtr<T>> found;
+   const auto collect = [&found](auto& self, SimSet* from, U32 depth) -> void {
+      for (SimObject* member : *from)
+         if (auto* object = dynamic_cast<T*>(member); object && object->isGhost())
+            found.emplace_back(object);
+         else if (auto* inner = dynamic_cast<SimSet*>(member); inner && depth < 32)
+            self(self, inner, depth + 1);
+   };
+   if (set)
+      collect(collect, set, 0);
+   return found;
+}
 } // namespace Replication
