@@ -355,6 +355,13 @@ void fxFoliageReplicator::createFoliage()
    }
    setTransform(getTransform());
    buildQuadTree();
+   if (mTreeTooLarge)
+   {
+      Con::warnf("fxFoliageReplicator - Refused the quad tree: more than %u nodes or %u billboards "
+                 "in leaves.", MaxQuadNodes, MaxItemReferences);
+      destroyFoliage();
+      return;
+   }
    Con::printf("fxFoliageReplicator - Lev: %d  PotNodes: %d  Used: %d  Objs: %d  Time: %0.4fs.",
                mLevelCount, mPotentialNodes, getUsedNodeCount(), mItemReferences,
                F64(Platform::getRealMilliseconds() - start) / 1000.0);
@@ -373,6 +380,9 @@ void fxFoliageReplicator::destroyFoliage()
    freeItems();
    mNodes.clear();
    mPlacedCount = 0;
+   // The buffers stay until replaced; their copies here go.
+   mVertices.clear();
+   mIndices.clear();
 }
 
 void fxFoliageReplicator::freeItems()
@@ -399,6 +409,7 @@ Box3F quadrantBox(const Box3F& box, U32 quadrant)
 
 void fxFoliageReplicator::buildQuadTree()
 {
+   mTreeTooLarge = false;
    auto root = std::make_unique<fxFoliageQuadNode>();
    root->level = mLevelCount;
    root->box = getWorldBox();
@@ -418,8 +429,14 @@ void fxFoliageReplicator::buildQuadrant(fxFoliageQuadNode* parent, U32 quadrant)
    for (fxFoliageItem* item : parent->items)
       if (item->box.isOverlapped(box))
          items.push_back(item);
-   if (items.empty() || parent->level == 0)
+   if (items.empty() || parent->level == 0 || mTreeTooLarge)
       return;
+   if (mNodes.size() >= MaxQuadNodes ||
+       (parent->level == 1 && mItemReferences + items.size() > MaxItemReferences))
+   {
+      mTreeTooLarge = true;
+      return;
+   }
    auto node = std::make_unique<fxFoliageQuadNode>();
    node->level = parent->level - 1;
    node->box = box;

@@ -25,12 +25,14 @@
 // 1 HideFoliage, ShowPlacementArea; S32 PlacementAreaHeight; the colour (4
 // bytes).
 //
-// Limits: every billboard gets at least one attempt (FoliageRetries below 1
-// is raised to 1); the fade regions are kept positive and ViewClosest within
-// 0..FadeOutRegion and ViewDistance at least ViewClosest, so that every fade
-// lies in 0..1 (a warning names each change, when the object is added and
-// after each update); a FoliageCount above MaxFoliageCount (what 16-bit
-// indices address) places nothing.
+// Limits: every billboard gets at least one attempt and at most
+// Replication::MaxAttempts (FoliageRetries below 1 is raised to 1); the
+// fade regions are kept positive, ViewClosest within 0..FadeOutRegion and
+// ViewDistance at least ViewClosest, so that every fade lies in 0..1 (a
+// warning names each change, when the object is added and after each
+// update); a FoliageCount above MaxFoliageCount (what 16-bit indices
+// address) places nothing, as does a quad tree of more than MaxQuadNodes
+// nodes or MaxItemReferences billboards in leaves.
 //
 // Main thread only.
 #pragma once
@@ -117,6 +119,10 @@ public:
    static constexpr U32 configMask = 1u << 0;
    static constexpr S32 MaxFoliageCount = 16384;
    static constexpr U32 FadeWidth = 1024;
+   // A tree beyond these (billboards wider than the area straddle every
+   // leaf) places nothing.
+   static constexpr U32 MaxQuadNodes = 1u << 17;
+   static constexpr U32 MaxItemReferences = 1u << 20;
 
    fxFoliageReplicator();
    ~fxFoliageReplicator() override;
@@ -200,6 +206,7 @@ private:
    S32 mRampAngle = 0;
    U32 mPlacedCount = 0;
    U32 mLevelCount = 0, mPotentialNodes = 0, mItemReferences = 0;
+   bool mTreeTooLarge = false;
    std::vector<std::unique_ptr<fxFoliageQuadNode>> mNodes; // the root first
    std::vector<std::unique_ptr<fxFoliageItem>> mItems;
    std::vector<fxFoliageVertex> mVertices;

@@ -20,7 +20,8 @@
 // mask bit, plain S32s and whole matrix).
 //
 // Limits: every copy gets at least one attempt (ShapeRetries below 1 is
-// raised to 1 with a warning when the replicator is added), and a count
+// raised to 1 with a warning when the replicator is added, and no copy
+// gets more than Replication::MaxAttempts), and a count
 // above MaxShapeCount, from a mission or a host, places nothing.
 //
 // Main thread only. A copy's registration may run scripts: the replicator

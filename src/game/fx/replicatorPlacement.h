@@ -27,8 +27,13 @@ class Container;
 namespace Replication
 {
 // The attempts a count of retries gives: at least one, so that no billboard
-// or copy is left without a try, and never an unbounded number.
-inline S32 attemptsFor(S32 retries) { return retries < 1 ? 1 : retries; }
+// or copy is left without a try, and at most MaxAttempts, so that a count
+// from a mission or a host cannot hold the main loop in ray casts.
+constexpr S32 MaxAttempts = 1000;
+inline S32 attemptsFor(S32 retries)
+{
+   return retries < 1 ? 1 : (retries > MaxAttempts ? MaxAttempts : retries);
+}
 
 struct Surfaces
 {

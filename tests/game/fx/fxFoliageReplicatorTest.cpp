@@ -114,7 +114,18 @@ TEST_F(FoliageTest, RefusedConfigurations)
            f.foliageCount = 1;
         },
         "fxFoliageReplicator - Could not find satisfactory position for Foliage!"},
+       {[](fxFoliageReplicator::Fields& f) {
+           f.outerRadiusX = f.outerRadiusY = 1 << 20;
+           f.cullResolution = 8;
+           f.fixAspectRatio = false;
+           f.minWidth = f.maxWidth = 1.0e7f;
+           f.foliageCount = 2;
+        },
+        "fxFoliageReplicator - Refused the quad tree: more than 131072 nodes or 1048576 billboards in leaves."},
    };
+   // Ground wide enough for the largest area, whose row of 2^18 leaves
+   // billboards wider than it straddle.
+   grounds.push_back(std::make_unique<ReplicatorGround>(6.0f, TerrainObjectType, true, 3.0e6f));
    for (const Case& c : cases)
    {
       fxFoliageReplicator* object = ghost(c.change);

@@ -14,17 +14,16 @@
 #include <filesystem>
 #include <memory>
 
-// Ground over -1000..1000 whose top at z is hit with the given normal.
+// Ground over -extent..extent whose top at z is hit with the given normal.
 class ReplicatorGround : public SceneObject
 {
 public:
-   ReplicatorGround(F32 z, U32 type, bool client, const Point3F& normal = Point3F(0, 0, 1))
-       : mNormal(normal)
+   ReplicatorGround(F32 z, U32 type, bool client, F32 extent = 1000.0f)
    {
       mTypeMask = type;
       if (client)
          mNetFlags |= IsGhost;
-      mObjBox = Box3F(Point3F(-1000, -1000, z - 1), Point3F(1000, 1000, z));
+      mObjBox = Box3F(Point3F(-extent, -extent, z - 1), Point3F(extent, extent, z));
       setTransform(MatrixF());
       addToScene();
    }
@@ -36,12 +35,9 @@ public:
          return false;
       info->t = (start.z - top) / (start.z - end.z);
       info->object = this;
-      info->normal = mNormal;
+      info->normal.set(0.0f, 0.0f, 1.0f);
       return true;
    }
-
-private:
-   Point3F mNormal;
 };
 
 class ReplicatorTest : public EffectsTest
