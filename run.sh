@@ -52,6 +52,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeGuiTreeArt.py -nt "$art/.drawn" ] ||
    [ tools/makeGuiListArt.py -nt "$art/.drawn" ] ||
    [ tools/makeFlareArt.py -nt "$art/.drawn" ] ||
+   [ tools/makeFoliageArt.py -nt "$art/.drawn" ] ||
    [ tools/ddsWriter.py -nt "$art/.drawn" ]; then
   python3 tools/makeArt.py "$art"
   python3 tools/makeAssemblyArt.py "$art"
@@ -69,6 +70,7 @@ if [ ! -f "$art/.drawn" ] || [ tools/makeArt.py -nt "$art/.drawn" ] ||
   python3 tools/makeGuiTreeArt.py "$art"
   python3 tools/makeGuiListArt.py "$art"
   python3 tools/makeFlareArt.py "$art"
+  python3 tools/makeFoliageArt.py "$art"
   touch "$art/.drawn"
 fi
 cp -R "$art"/vexa "$art"/common "$root"/

@@ -61,7 +61,8 @@ GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSol
               "makeTrainingBubbleArt.py", "makeBattleChatArt.py", "makeCombatResArt.py",
               "makeGuiControlArt.py",
               "makeGuiContainerArt.py",
-              "makeGuiTreeArt.py", "makeGuiListArt.py", "makeFlareArt.py")
+              "makeGuiTreeArt.py", "makeGuiListArt.py", "makeFlareArt.py",
+              "makeFoliageArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"
