@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 IMPLEMENT_CO_NETOBJECT_V1(fxFoliageReplicator);
 
@@ -172,8 +173,14 @@ bool fxFoliageReplicator::onAdd()
       if (isEditingMission())
          mReplicationRequested = true;
       if (GFXDevice* device = GFXDevice::getActive())
-         mShader = device->createShader("shaders/fxFoliageReplicatorV.hlsl",
-                                        "shaders/fxFoliageReplicatorP.hlsl", 1.4f);
+      {
+         // The shaders lie in the game's folder of the data root, as the
+         // materials' do.
+         const std::string game = Con::getVariable("$Game::Path");
+         const std::string folder = game.empty() ? "shaders/" : game + "/shaders/";
+         mShader = device->createShader((folder + "fxFoliageReplicatorV.hlsl").c_str(),
+                                        (folder + "fxFoliageReplicatorP.hlsl").c_str(), 1.4f);
+      }
    }
    return true;
 }
