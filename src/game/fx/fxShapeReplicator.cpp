@@ -173,14 +173,14 @@ bool fxShapeReplicator::prepareRender(SceneState* state, U32 stateKey, U32, bool
 
 void fxShapeReplicator::destroyShapes()
 {
-   std::vector<TSStatic*> copies;
+   std::vector<SimObjectPtr<TSStatic>> copies;
    copies.swap(mCopies);
-   for (TSStatic* copy : copies)
-   {
-      copy->setLocked(false);
-      copy->unregisterObject();
-      delete copy;
-   }
+   for (SimObjectPtr<TSStatic>& copy : copies)
+      if (copy)
+      {
+         copy->setLocked(false);
+         copy->deleteObject();
+      }
 }
 
 void fxShapeReplicator::replicateClient()
@@ -191,8 +191,9 @@ void fxShapeReplicator::replicateClient()
 
 void fxShapeReplicator::replicate()
 {
+   SimObjectPtr<fxShapeReplicator> self(this);
    destroyShapes();
-   if (isGhost() || mFields.interactions)
+   if (self && (isGhost() || mFields.interactions))
       createShapes();
 }
 
@@ -267,7 +268,7 @@ void fxShapeReplicator::createShapes()
          continue;
       }
       copy->setLocked(true);
-      mCopies.push_back(copy);
+      mCopies.emplace_back(copy);
    }
 }
 

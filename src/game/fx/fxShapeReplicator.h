@@ -24,8 +24,9 @@
 // gets more than Replication::MaxAttempts), and a count
 // above MaxShapeCount, from a mission or a host, places nothing.
 //
-// Main thread only. A copy's registration may run scripts: the replicator
-// is held by a safe pointer across it.
+// Main thread only. A copy's registration or removal may run scripts: the
+// replicator is held by a safe pointer across them, and its copies by safe
+// pointers too.
 #pragma once
 
 #include "core/color.h"
@@ -74,7 +75,8 @@ public:
    // Removes the copies, then makes them anew on a client or with Interactions.
    void replicate();
    void destroyShapes();
-   const std::vector<TSStatic*>& getCopies() const { return mCopies; }
+   // The copies made, held by safe pointers (null once a script deleted one).
+   const std::vector<SimObjectPtr<TSStatic>>& getCopies() const { return mCopies; }
    bool isClientReplicationStarted() const { return mClientReplicationStarted; }
 
    // Runs replicateClient on every client replicator of set (members
@@ -141,5 +143,5 @@ private:
 
    UpdateForm mForm;
    MRandomLCG mRandom{1376312589};
-   std::vector<TSStatic*> mCopies;
+   std::vector<SimObjectPtr<TSStatic>> mCopies;
 };

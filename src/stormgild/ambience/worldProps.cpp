@@ -229,7 +229,8 @@ std::vector<fxTreeReplicatedStatic*> fxTreeReplicator::getTrees() const
 {
    std::vector<fxTreeReplicatedStatic*> trees;
    for (TSStatic* copy : getCopies())
-      trees.push_back(static_cast<fxTreeReplicatedStatic*>(copy));
+      if (copy)
+         trees.push_back(static_cast<fxTreeReplicatedStatic*>(copy));
    return trees;
 }
 

@@ -66,6 +66,13 @@ TEST_F(ShapeReplicatorTest, HostAndClientPlaceTheSameCopiesFromOneSeed)
    exchange();
    ASSERT_EQ(9u, ghost->getCopies().size());
    EXPECT_EQ(transformText(served->getCopies()[4]), transformText(ghost->getCopies()[4]));
+
+   // A copy a script deletes is let go; the next replication makes all anew.
+   fxEval("$copy = " + std::string(ghost->getCopies()[2]->getIdString()) + "; $copy.delete();");
+   EXPECT_FALSE(ghost->getCopies()[2]);
+   startClients();
+   ASSERT_EQ(9u, ghost->getCopies().size());
+   EXPECT_TRUE(ghost->getCopies()[2]);
 }
 
 TEST_F(ShapeReplicatorTest, InteractionsOffLeavesTheHostWithoutCopies)
