@@ -4,6 +4,7 @@
 // once, the fade texture and its clamped bounds, the culler's walk, and the
 // update against the golden bits of tests/fixtures/game/fx/makeReplicatorBits.py.
 #include "game/fx/fxFoliageReplicator.h"
+#include "editor/editorFlag.h"
 #include "replicatorTestSupport.h"
 
 #include <cmath>
@@ -333,5 +334,18 @@ TEST_F(FoliageTest, UpdateTravelsAsTheGolden)
    partial.unpackUpdate(nullptr, &cut);
    EXPECT_TRUE(cut.hasError());
    EXPECT_EQ(10, partial.mFields.foliageCount);
+}
+} // namespace
+
+namespace
+{
+TEST_F(FoliageTest, TheEditorCountsAsARequestWithoutPlacing)
+{
+   setEditingMission(true);
+   fxFoliageReplicator* editing = ghost();
+   setEditingMission(false);
+   EXPECT_TRUE(editing->isReplicationRequested());
+   EXPECT_EQ(0u, editing->getPlacedCount());
+   EXPECT_FALSE(ghost()->isReplicationRequested());
 }
 } // namespace

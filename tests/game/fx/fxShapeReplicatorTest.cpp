@@ -4,6 +4,7 @@
 // (all alloweds off, no retries, a missing shape), and the update against
 // the golden bits of tests/fixtures/game/fx/makeReplicatorBits.py.
 #include "game/fx/fxShapeReplicator.h"
+#include "editor/editorFlag.h"
 #include "replicatorTestSupport.h"
 
 namespace
@@ -206,5 +207,24 @@ TEST_F(ShapeReplicatorTest, UpdateTravelsAsTheGolden)
    partial.unpackUpdate(nullptr, &cut);
    EXPECT_TRUE(cut.hasError());
    EXPECT_EQ(1376312589, partial.mFields.seed);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ShapeReplicatorTest, AClientAddedInTheEditorCountsAsStarted)
+{
+   connect();
+   setEditingMission(true);
+   fxShapeReplicator* served = replicator("ShapeCount = 2;");
+   fxShapeReplicator* ghost = ghostOf(served);
+   setEditingMission(false);
+   ASSERT_NE(nullptr, ghost);
+   EXPECT_TRUE(ghost->isClientReplicationStarted());
+   EXPECT_TRUE(ghost->getCopies().empty()) << "started, but nothing placed until an update";
+   fxEval("Rocks.Seed = 3;");
+   served->afterFieldEdit();
+   exchange();
+   EXPECT_EQ(2u, ghost->getCopies().size()) << "an update places the copies";
 }
 } // namespace
