@@ -51,6 +51,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The effects (particles, emitters, nodes, explosions, debris, lights,
    // precipitation).
    objects.insert(objects.end(), {"ParticleEmitterNode", "Precipitation", "fxLight", "fxSunLight"});
+   // Ground cover: the foliage and shape replicators and the copies of shapes.
+   objects.insert(objects.end(), {"fxFoliageReplicator", "fxShapeReplicatedStatic", "fxShapeReplicator"});
    dataBlocks.insert(dataBlocks.end(), {"DebrisData", "ExplosionData", "ParticleData", "ParticleEmitterData",
                                         "ParticleEmitterNodeData", "PrecipitationData", "fxLightData"});
    // Static shapes with datablocks.

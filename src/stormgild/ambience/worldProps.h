@@ -22,14 +22,14 @@
 // F32 x 3 TerrainAlignment; 1 each HideReplications, Interactions,
 // ShowPlacementArea; S32 PlacementAreaHeight; the colour (4 bytes).
 //
-// A replicator tries at least once per tree whatever ShapeRetries says, and
-// places at most MaxShapeCount trees: a larger count, from a mission or a
-// host, places none.
+// The tree replicator is the shape replicator (game/fx/fxShapeReplicator.h)
+// with trees for copies: the same placement and limits.
 //
 // Main thread only.
 #pragma once
 
 #include "core/color.h"
+#include "game/fx/fxShapeReplicator.h"
 #include "game/objects/tsStatic.h"
 #include "math/mRandom.h"
 #include "platform/iTickable.h"
@@ -117,63 +117,25 @@ public:
    void makeServerSide() { mNetFlags &= ~Ghostable; }
 };
 
-class fxTreeReplicator : public SceneObject
+// The shape replicator placing trees, in "fxTreeReplicatorSet", with its
+// own update form (see the header of this file).
+class fxTreeReplicator : public fxShapeReplicator
 {
 public:
-   typedef SceneObject Parent;
+   typedef fxShapeReplicator Parent;
    DECLARE_CONOBJECT(fxTreeReplicator);
-   static void registerFields();
 
    static constexpr U32 ReplicationMask = 1u << 1;
-   static constexpr S32 MaxShapeCount = 10000;
 
    fxTreeReplicator();
-   ~fxTreeReplicator() override;
-   bool onAdd() override;
-   void onRemove() override;
-   void afterFieldEdit() override;
+   // A client editing the mission places its trees after every update.
    void onEditorEnter() override;
-   void onEditorLeave() override;
-   U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
-   void unpackUpdate(NetConnection* connection, BitStream* stream) override;
    bool prepareRender(SceneState*, U32, U32, bool) override { return false; }
 
-   // Places the trees (see the header of this file); the trees placed
-   // before are removed first.
-   void replicate();
-   void removeTrees();
-   void startClientReplication();
-   const std::vector<fxTreeReplicatedStatic*>& getTrees() const { return mTrees; }
+   void startClientReplication() { replicateClient(); }
+   std::vector<fxTreeReplicatedStatic*> getTrees() const;
 
-   struct Fields
-   {
-      bool hideReplications = false;
-      bool showPlacementArea = true;
-      S32 placementAreaHeight = 25;
-      ColorF placementColour{0.4f, 0.0f, 0.8f, 1.0f};
-      StringTableEntry shapeFile = nullptr;
-      S32 seed = 1376312589;
-      S32 shapeCount = 10;
-      S32 shapeRetries = 100;
-      S32 innerRadiusX = 0, innerRadiusY = 0;
-      S32 outerRadiusX = 100, outerRadiusY = 100;
-      bool allowOnTerrain = true, allowOnInteriors = true, allowOnStatics = true;
-      bool allowOnWater = false, allowWaterSurface = false, alignToTerrain = false;
-      bool interactions = true;
-      S32 allowedTerrainSlope = 90;
-      Point3F terrainAlignment{1.0f, 1.0f, 1.0f};
-      Point3F shapeScaleMin{1.0f, 1.0f, 1.0f}, shapeScaleMax{1.0f, 1.0f, 1.0f};
-      Point3F shapeRotateMin{0.0f, 0.0f, 0.0f}, shapeRotateMax{0.0f, 0.0f, 0.0f};
-      S32 offsetZ = 0;
-   };
-   Fields mFields;
-
-private:
-   // One tree's place; false when every try failed.
-   bool placeTree(fxTreeReplicatedStatic* tree);
-
-   MRandomLCG mRandom{1376312589};
-   std::vector<fxTreeReplicatedStatic*> mTrees;
-   bool mInScene = false;
-   bool mClientPlacementStarted = false;
+protected:
+   TSStatic* newCopy(bool client) override;
+   SimSet* replicatorSet() const override;
 };

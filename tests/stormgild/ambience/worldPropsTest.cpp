@@ -253,14 +253,18 @@ TEST_F(WorldPropsTest, PlacementLimits)
    }
    EXPECT_EQ(10u, ring->getTrees().size());
 
-   // No retries still tries once; when no try can succeed the placement
-   // still ends, one warning a tree.
+   // No retries still tries once (the count is raised with a warning); when
+   // no try can succeed the placement still ends, one warning a tree.
    fxTreeReplicator* once = replicator("ShapeRetries = 0; ShapeCount = 3;");
    EXPECT_EQ(3u, once->getTrees().size());
    ConsoleCapture capture;
    fxTreeReplicator* steep = replicator("ShapeRetries = -5; ShapeCount = 2; AllowOnTerrain = 0;");
    EXPECT_TRUE(steep->getTrees().empty());
-   EXPECT_EQ(2u, capture.warnings().size());
+   const std::string unplaced =
+       "[] - Could not find satisfactory position for shape 'vexa/data/shapes/battle/tree.dts' on Server!";
+   EXPECT_EQ((std::vector<std::string>{"[] - ShapeRetries -5 gives no attempt; each copy gets 1.", unplaced,
+                                       unplaced}),
+             capture.warnings());
 
    fxTreeReplicator* many = replicator("ShapeCount = 10001;");
    EXPECT_TRUE(many->getTrees().empty());
