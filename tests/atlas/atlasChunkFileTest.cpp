@@ -186,6 +186,31 @@ TEST(AtlasChunkTree, DamagedMeshRecordsAreRefusedWithErrors)
    }
 }
 
+TEST(AtlasChunkTree, TheResourceManagerLoadsChunkFilesOnce)
+{
+   TempDir folder;
+   std::filesystem::create_directories(folder / "t");
+   for (const char* name : {"depth3.chu", "short_count.chu"})
+      writeFileBytes(folder / (std::string("t/") + name), readFileBytes(chuFixture(name)));
+   WorkingDirectory here(folder.path());
+   ResourceManagerScope manager;
+   ResourceManager->registerExtension(".chu", createAtlasResource);
+   const char* paths[] = {"t"};
+   ResourceManager->setModPaths(1, paths);
+   ResourceObject* first = ResourceManager->load("t/depth3.chu");
+   ASSERT_NE(nullptr, first);
+   auto* resource = dynamic_cast<AtlasResource*>(first->mInstance);
+   ASSERT_NE(nullptr, resource);
+   EXPECT_EQ(21u, resource->mChunkCount);
+   EXPECT_EQ(first, ResourceManager->load("t/depth3.chu"));
+   EXPECT_EQ(resource, first->mInstance);
+   ConsoleCapture capture;
+   EXPECT_EQ(nullptr, ResourceManager->load("t/short_count.chu"));
+   EXPECT_TRUE(chuErrorsContain(capture, "is not a complete tree"));
+   ResourceManager->unlock(first);
+   ResourceManager->unlock(first);
+}
+
 // --- the writer -------------------------------------------------------------------------------
 
 // Writes the 29 bytes of a chunk header the generator writes before the
