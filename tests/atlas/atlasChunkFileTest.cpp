@@ -255,18 +255,47 @@ TEST(AtlasChunkWriter, WritesAtMost65535Vertices)
    }
 }
 
-TEST(AtlasChunkWriter, RefusesAChunkWithoutTriangles)
+TEST(AtlasChunkWriter, RefusesChunksWithoutTrianglesOrWithStrayCorners)
 {
    TempDir folder;
    AtlasHeightfield field(2, 1.0f, 1.0f);
-   FileStream out;
-   ASSERT_TRUE(out.open((folder / "empty.bin").c_str(), Stream::ReadWrite));
-   AtlasMesher mesher(&field, 2);
-   mesher.getVertex(0, 0);
+   for (const bool stray : {false, true})
+   {
+      FileStream out;
+      ASSERT_TRUE(out.open((folder / (stray ? "stray.bin" : "empty.bin")).c_str(),
+                           Stream::ReadWrite));
+      AtlasMesher mesher(&field, 2);
+      mesher.getVertex(0, 0);
+      mesher.getVertex(1, 0);
+      if (stray)
+         mesher.addTriangle(0, 1, 2);
+      ConsoleCapture capture;
+      EXPECT_FALSE(mesher.write(out, 0, true));
+      EXPECT_TRUE(chuErrorsContain(capture, stray ? "triangle corner 2 names no vertex"
+                                                  : "AtlasMesher::write - no indices to write?!?"));
+      EXPECT_EQ(0u, out.getStreamSize());
+   }
+}
+
+TEST(AtlasChunkWriter, PrintsTheLevelsThatHaveChunks)
+{
+   AtlasChunkStatistics statistics;
+   statistics.chunkCount[0] = 16;
+   statistics.triangleSum[0] = 2048;
+   statistics.chunkCount[2] = 1;
+   statistics.triangleSum[2] = 99;
    ConsoleCapture capture;
-   EXPECT_FALSE(mesher.write(out, 0, true));
-   EXPECT_TRUE(chuErrorsContain(capture, "AtlasMesher::write - no indices to write?!?"));
-   EXPECT_EQ(0u, out.getStreamSize());
+   printChunkStatistics(statistics);
+   std::vector<std::string> lines;
+   for (const auto& line : capture.all())
+      lines.push_back(line.second);
+   const std::vector<std::string> expected = {
+       "=== Chunk Statistics ===\\",
+       "\\===== Level    Count    Avg. Size",
+       "            0          16      128.000000",
+       "            2           1       99.000000",
+   };
+   EXPECT_EQ(expected, lines);
 }
 
 // A field whose coarser level lifts one sample far beyond 16 bits' reach.

@@ -208,6 +208,12 @@ bool AtlasMesher::write(Stream& stream, S32 level, bool withCollision)
       Con::errorf("AtlasMesher::write - too many vertices! (> 65535) Try making a deeper tree!");
       return false;
    }
+   for (U16 index : mIndices)
+      if (index >= mVertices.size())
+      {
+         Con::errorf("AtlasMesher::write - triangle corner %u names no vertex.", U32(index));
+         return false;
+      }
    computeBounds();
    std::vector<S16> nodes;
    AtlasCellListBuilder lists(CollisionGrid);

@@ -75,8 +75,9 @@ public:
 
    // Completes the chunk's header record at the stream's position and
    // appends the mesh record; level counts from the leaves (0: a leaf).
-   // False, with an error and nothing written, without triangles or with
-   // more than 65,535 vertices (or a collision block beyond 16-bit lists).
+   // False, with an error and nothing written, without triangles, with a
+   // corner that names no vertex, with more than 65,535 vertices, or with a
+   // collision block beyond 16-bit lists.
    bool write(Stream& stream, S32 level, bool withCollision);
 
    U32 getVertexCount() const { return U32(mVertices.size()); }
