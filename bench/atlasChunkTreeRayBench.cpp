@@ -8,6 +8,7 @@
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchEngine.h"
 #include "benchSummary.h"
+#include "benchTiming.h"
 
 #include "../tests/atlas/chunkFileWriter.h"
 #include "atlas/old/atlasResourceInfo.h"
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <time.h>
 #include <vector>
 
 namespace
@@ -114,13 +114,6 @@ bool chuCastEveryTriangle(const std::vector<Point3F>& corners, const ChuRay& ray
    return best != FLT_MAX;
 }
 
-double chuThreadSeconds()
-{
-   timespec now{};
-   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 double gChuTracerRate = 0.0, gChuEveryRate = 0.0;
 
 void chuSummarise()
@@ -135,19 +128,6 @@ void chuSummarise()
    setSummaryLine("chunk tree rays", line);
 }
 
-template <class Cast>
-double chuRaysPerSecond(benchmark::State& state, Cast cast, U32& hits)
-{
-   double seconds = 0.0;
-   for (auto _ : state)
-   {
-      const double start = chuThreadSeconds();
-      hits = cast();
-      seconds += chuThreadSeconds() - start;
-   }
-   return double(ChuRayCount) * double(state.iterations()) / seconds;
-}
-
 void BM_AtlasChunkTreeRayTracer(benchmark::State& state)
 {
    ChuRayWork& w = chuRayWork();
@@ -157,7 +137,7 @@ void BM_AtlasChunkTreeRayTracer(benchmark::State& state)
       return;
    }
    U32 hits = 0;
-   gChuTracerRate = chuRaysPerSecond(state, [&] {
+   gChuTracerRate = benchItemsPerThreadSecond(state, ChuRayCount, [&] {
       U32 n = 0;
       for (const ChuRay& ray : w.rays)
       {
@@ -176,7 +156,7 @@ void BM_AtlasChunkTreeRayEveryTriangle(benchmark::State& state)
 {
    ChuRayWork& w = chuRayWork();
    U32 hits = 0;
-   gChuEveryRate = chuRaysPerSecond(state, [&] {
+   gChuEveryRate = benchItemsPerThreadSecond(state, ChuRayCount, [&] {
       U32 n = 0;
       for (const ChuRay& ray : w.rays)
          n += chuCastEveryTriangle(w.corners, ray);
