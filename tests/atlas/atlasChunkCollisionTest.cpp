@@ -8,6 +8,7 @@
 #include "collision/concretePolyList.h"
 #include "console/console.h"
 #include "sim/container.h"
+#include "sim/sceneObject.h"
 
 #include <gtest/gtest.h>
 
@@ -381,5 +382,42 @@ TEST_F(AtlasChunkCollision, ConvexesComeOncePerTriangleAndGoWithTheirChunk)
    // Unloading the chunks deletes their convexes off the working list.
    resource.reset();
    EXPECT_EQ(0u, workingCount());
+}
+
+TEST_F(AtlasChunkCollision, AnObjectsQueriesCarryWorldBoxesIntoItsSpace)
+{
+   SceneObject object;
+   const Point3F offset(1000.0f, -500.0f, 20.0f);
+   MatrixF place;
+   place.setPosition(offset);
+   object.setTransform(place);
+   const Box3F local(Point3F(40.0f, 40.0f, -150.0f), Point3F(60.0f, 52.0f, 300.0f));
+   const Box3F world(local.minExtents + offset, local.maxExtents + offset);
+
+   ConcretePolyList direct, placed;
+   resource->collideBox(local, nullptr, &direct);
+   EXPECT_TRUE(resource->buildPolyList(&object, &placed, world));
+   ASSERT_EQ(direct.mPolyList.size(), placed.mPolyList.size());
+   ASSERT_EQ(direct.mVertexList.size(), placed.mVertexList.size());
+   for (size_t k = 0; k < direct.mVertexList.size(); ++k)
+      EXPECT_LT((direct.mVertexList[k] + offset - placed.mVertexList[k]).len(), 1e-3f) << k;
+   for (const PolyListPoly& poly : placed.mPolyList)
+      EXPECT_EQ(&object, poly.object);
+
+   Convex query;
+   resource->buildConvex(&object, world, &query);
+   U32 convexes = 0;
+   WorkingListEntry* head = query.getWorkingList();
+   for (WorkingListEntry* e = head->wLink.next; e != head; e = e->wLink.next, ++convexes)
+      EXPECT_EQ(&object, e->mConvex->getObject());
+   EXPECT_EQ(chuListedTriangles(direct, size).size(), convexes);
+
+   // Rays name the object the query was made for.
+   setCurrentAtlasInstance(&object);
+   RayInfo info;
+   EXPECT_TRUE(resource->castRay(Point3F(50, 50, 400), Point3F(50, 50, -200), &info));
+   setCurrentAtlasInstance(nullptr);
+   EXPECT_EQ(&object, info.object);
+   resource.reset();
 }
 } // namespace
