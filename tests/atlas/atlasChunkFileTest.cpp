@@ -144,7 +144,7 @@ TEST(AtlasChunkTree, DamagedFilesAreRefusedWithErrors)
        {"collision9.chu", "collision tree depth 9 is outside"},
        {"bad_sentinel.chu", "Bad sentinel!"},
        {"bad_label.chu", "out of range chunk label (label=5"},
-       {"twice_label.chu", "out of range chunk label (label=1"},
+       {"twice_label.chu", "chunk label 1 met twice."},
        {"short_table.chu", "chunk records do not fit the file"},
    };
    for (const Case& c : cases)

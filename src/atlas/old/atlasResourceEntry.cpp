@@ -35,9 +35,12 @@ bool AtlasResourceEntry::read(Stream& stream, AtlasResource* resource, S32 recur
    bool ok = stream.read(&mLabel);
    if (ok && !resource->claimLabel(mLabel, this))
    {
-      Con::errorf("AtlasResourceEntry::read - Encountered out of range chunk label "
-                  "(label=%d, recurse=%d)",
-                  S32(mLabel), recurse);
+      if (mLabel < resource->mChunkCount)
+         Con::errorf("AtlasResourceEntry::read - chunk label %d met twice.", S32(mLabel));
+      else
+         Con::errorf("AtlasResourceEntry::read - Encountered out of range chunk label "
+                     "(label=%d, recurse=%d)",
+                     S32(mLabel), recurse);
       return false;
    }
    S16 x = 0, y = 0;
