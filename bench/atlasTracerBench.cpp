@@ -7,6 +7,7 @@
 // casting thread.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchSummary.h"
+#include "benchTiming.h"
 
 #include "atlas/resource/atlasCollision.h"
 #include "atlas/resource/atlasGeomChunk.h"
@@ -17,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
-#include <time.h>
 #include <vector>
 
 namespace
@@ -101,13 +101,6 @@ bool castEveryTriangle(const AtlasGeomChunk& chunk, const Ray& ray, F32& best)
    return best != FLT_MAX;
 }
 
-double threadSeconds()
-{
-   timespec now{};
-   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 double gTracerRate = 0.0, gEveryRate = 0.0;
 
 void summarise()
@@ -122,25 +115,12 @@ void summarise()
    setSummaryLine("atlas chunk rays", line);
 }
 
-template <class Cast>
-double raysPerSecond(benchmark::State& state, Cast cast, U32& hits)
-{
-   double seconds = 0.0;
-   for (auto _ : state)
-   {
-      const double start = threadSeconds();
-      hits = cast();
-      seconds += threadSeconds() - start;
-   }
-   return double(RayCount) * double(state.iterations()) / seconds;
-}
-
 void BM_AtlasChunkRayTracer(benchmark::State& state)
 {
    ChunkWork& w = work();
    AtlasGeomChunkTracer tracer(&w.chunk);
    U32 hits = 0;
-   gTracerRate = raysPerSecond(state, [&] {
+   gTracerRate = benchItemsPerThreadSecond(state, RayCount, [&] {
       U32 n = 0;
       for (const Ray& ray : w.rays)
       {
@@ -159,7 +139,7 @@ void BM_AtlasChunkRayEveryTriangle(benchmark::State& state)
 {
    ChunkWork& w = work();
    U32 hits = 0;
-   gEveryRate = raysPerSecond(state, [&] {
+   gEveryRate = benchItemsPerThreadSecond(state, RayCount, [&] {
       U32 n = 0;
       F32 t;
       for (const Ray& ray : w.rays)

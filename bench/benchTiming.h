@@ -1,11 +1,13 @@
 // Wall-clock timing of the benchmarks that time parts of their work
 // themselves (a comparison of two ways, a headline figure): seconds since
 // a moment, seconds of one call, the median of repeated runs, the median
-// of a manual-time benchmark's iterations.
+// of a manual-time benchmark's iterations; and the calling thread's
+// processor time, for rates that other threads' load must not sway.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
+#include <time.h>
 #include <vector>
 
 using BenchClock = std::chrono::steady_clock;
@@ -48,4 +50,28 @@ double benchManualMedianMs(State& state, Prepare&& prepare, Work&& work)
       state.SetIterationTime(seconds);
    }
    return benchMedian(std::move(ms));
+}
+
+// The processor seconds the calling thread has used.
+inline double benchThreadSeconds()
+{
+   timespec now{};
+   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Runs the work once per iteration (each run handles `items` things; the
+// last run's answer goes to result) and gives the things handled per
+// processor second of the calling thread.
+template <typename State, typename Work, typename Result>
+double benchItemsPerThreadSecond(State& state, double items, Work&& work, Result& result)
+{
+   double seconds = 0.0;
+   for ([[maybe_unused]] auto _ : state)
+   {
+      const double start = benchThreadSeconds();
+      result = work();
+      seconds += benchThreadSeconds() - start;
+   }
+   return items * double(state.iterations()) / seconds;
 }

@@ -1,6 +1,6 @@
 #include "game/gameMain.h"
 
-#include "atlas/atlasResource.h"
+#include "atlas/old/atlasResource.h"
 #include "atlas/core/atlasFile.h"
 #include "audio/audioBuffer.h"
 #include "audio/audioSource.h"
@@ -97,7 +97,7 @@ void registerResourceTypes(ResManager& rm)
    rm.registerExtension(".gif", constructBitmapGIF);
    rm.registerExtension(".dbm", constructBitmapDBM);
    rm.registerExtension(".bmp", constructBitmapBMP);
-   rm.registerExtension(".chu", constructAtlasChunkResource);
+   rm.registerExtension(".chu", createAtlasResource);
    rm.registerExtension(".gf2", constructFont);
    rm.registerExtension(".uft", constructNewFont);
    rm.registerExtension(".dif", createInteriorResource);
