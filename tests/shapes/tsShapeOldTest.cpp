@@ -66,6 +66,44 @@ TEST_F(OldShapeTest, SubshapeCountsAndTheSmallestVisibleDetailComeFromTheOldFiel
    EXPECT_EQ(1u, shape->materialList->getMaterialCount());
 }
 
+TEST_F(OldShapeTest, MeshesOfEveryKindAndTheirMaterialsConvert)
+{
+   std::unique_ptr<TSShape> shape = load("full18.dts");
+   ASSERT_TRUE(shape) << (lines.size() > 1 ? lines[1] : "");
+   EXPECT_EQ(7, shape->exporterVersion);
+   const U32 kinds[] = {0, 0, 1, 1, 3, 3, 0, 0, 0, 2};
+   ASSERT_EQ(10, shape->meshes.size());
+   for (S32 i = 0; i < 10; ++i)
+   {
+      ASSERT_TRUE(shape->meshes[i]) << i;
+      EXPECT_EQ(kinds[i], shape->meshes[i]->mKind) << i;
+   }
+   // The strip child keeps its own copy of the square's corners.
+   EXPECT_EQ(4, shape->meshes[1]->numVerts);
+   EXPECT_EQ(Point3F(1, 1, 0), shape->meshes[1]->verts[2]);
+   const auto* skin = static_cast<const TSSkinMesh*>(shape->meshes[2]);
+   EXPECT_EQ(3, skin->numWeights);
+   EXPECT_EQ(1, skin->nodeIndex[0]);
+   EXPECT_EQ(1.0f, skin->weight[2]);
+   const auto* sorted = static_cast<const TSSortedMesh*>(shape->meshes[4]);
+   EXPECT_EQ(1, sorted->numClusters);
+   EXPECT_TRUE(sorted->alwaysWriteDepth);
+   const auto* decal = static_cast<const TSDecalMesh*>(shape->meshes[9]);
+   EXPECT_EQ(3, decal->numIndices);
+   EXPECT_EQ(1, decal->numStartPrimitives);
+   EXPECT_EQ(0, decal->materialIndex);
+   // The last detail of a size of 0 or more: the billboard, 20 pixels.
+   EXPECT_EQ(20.0f, shape->smallestVisibleSize);
+   EXPECT_EQ(2, shape->smallestVisibleDL);
+   // Old ground frames moved out of the node keys (node state 6: key 2).
+   ASSERT_EQ(1, shape->sequences[1].numGroundFrames);
+   EXPECT_EQ(Point3F(7, 8, 9),
+             shape->groundTranslations[shape->sequences[1].firstGroundFrame]);
+   ASSERT_TRUE(shape->materialList);
+   EXPECT_EQ(3u, shape->materialList->getFlags(0));
+   EXPECT_EQ(0x104u, shape->materialList->getFlags(1));
+}
+
 TEST_F(OldShapeTest, OldSkinsBecomeObjectsWithOneSkinPerDetail)
 {
    std::unique_ptr<TSShape> shape = load("skins18.dts");
