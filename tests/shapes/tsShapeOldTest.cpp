@@ -66,6 +66,16 @@ TEST_F(OldShapeTest, SubshapeCountsAndTheSmallestVisibleDetailComeFromTheOldFiel
    EXPECT_EQ(1u, shape->materialList->getMaterialCount());
 }
 
+TEST_F(OldShapeTest, AFileWithoutAMaterialListLoadsWithNone)
+{
+   std::unique_ptr<TSShape> shape = load("noMaterials18.dts");
+   ASSERT_TRUE(shape) << (lines.size() > 1 ? lines[1] : "");
+   EXPECT_FALSE(shape->materialList);
+   EXPECT_TRUE(shape->preloadMaterialList());
+   ASSERT_EQ(8, shape->meshes.size());
+   EXPECT_EQ(5, shape->details[0].polyCount);
+}
+
 TEST_F(OldShapeTest, MeshesOfEveryKindAndTheirMaterialsConvert)
 {
    std::unique_ptr<TSShape> shape = load("full18.dts");
