@@ -211,7 +211,8 @@ public:
    // (or the collision detail itself), then every other "los-" detail.
    void findCollisionDetails(Vector<S32>& collision, Vector<S32>& lineOfSight) const;
 
-   // Imports one sequence file (versions 17 to 24) into this shape: maps
+   // Imports one sequence file (versions up to 24; 16 and below reorder
+   // their keys through the file's keyframe table) into this shape: maps
    // its node names onto the shape's nodes, appends its key arrays,
    // sequences, names and triggers, and runs init. False with a console
    // error, and the shape unchanged, when the file is refused or malformed.
