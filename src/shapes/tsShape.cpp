@@ -333,8 +333,9 @@ bool TSShape::assemble(TSShapeAlloc& a)
    mNumNames = a.get32();
    smallestVisibleSize = F32(a.get32());
    smallestVisibleDL = a.get32();
-   // Each old-style skin takes far more than a word of the stream.
-   if (!a.check(mNumSkins >= 0 && mNumSkins <= a.remaining32()))
+   // Each old-style skin takes more than 16 words of the stream (the room
+   // reserved for it below then stays far inside 32 bits).
+   if (!a.check(mNumSkins >= 0 && mNumSkins <= a.remaining32() / 16))
       return false;
 
    a.checkGuard();
