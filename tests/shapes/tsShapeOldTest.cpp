@@ -185,6 +185,18 @@ TEST_F(OldShapeTest, Version16KeysAreStoredMemberByMember)
    EXPECT_EQ(3, shape->meshes[1]->numIndices);
 }
 
+TEST_F(OldShapeTest, Version15MeshSlotsLeaveUnlistedSlotsEmpty)
+{
+   std::unique_ptr<TSShape> shape = load("slots15.dts");
+   ASSERT_TRUE(shape) << (lines.size() > 1 ? lines[1] : "");
+   ASSERT_EQ(3, shape->meshes.size());
+   ASSERT_TRUE(shape->meshes[0]);
+   EXPECT_FALSE(shape->meshes[1]);
+   ASSERT_TRUE(shape->meshes[2]);
+   EXPECT_EQ(Point3F(2, 0, 0), shape->meshes[2]->verts[0]);
+   EXPECT_EQ(2, shape->details[0].polyCount);
+}
+
 TEST_F(OldShapeTest, OldFilesWhoseCountsOrIndicesDoNotHoldAreRefused)
 {
    const char* const files[] = {
@@ -200,6 +212,7 @@ TEST_F(OldShapeTest, OldFilesWhoseCountsOrIndicesDoNotHoldAreRefused)
        "bad_keyframe16.dts",      // a first keyframe outside the table
        "bad_keysPastStates16.dts", // keys beyond the node states
        "bad_keyframeOrder16.dts", // an end keyframe before the first
+       "bad_meshSlots15.dts",     // more listed meshes than mesh records
    };
    for (const char* file : files)
    {
