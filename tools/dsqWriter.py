@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes sequence files (".dsq"), versions 17 to 24, byte by byte:
+"""Writes sequence files (".dsq") byte by byte:
 
   S32 version
   S32 N, then N name records (S32 length, that many bytes; 0: no name)
   S32 (not used), S32 object count
+  version 16 and below: S32 K, then K keyframes (node state, object state,
+    decal state: S32 each), through which the sequences find their keys
   key arrays: version 22 and above, each after its S32 count: rotations
     (4 x S16), translations (3 x F32), uniform scales (F32), aligned scales
     (3 x F32); one count, then arbitrary-scale rotations (4 x S16) and as
@@ -14,8 +16,8 @@
     name index)
   S32 T, then T triggers (U32 state, F32 position)
 
-The sequence record is the shape file's (dtsWriter.sequence) without its
-leading name index."""
+The sequence record is the shape file's (dtsWriter.sequence, below 19
+dtsWriter.old_sequence) without its leading name index."""
 import struct
 import sys
 import os
@@ -32,7 +34,7 @@ def name_record(name):
 
 
 def write(f):
-    """f keys: version, nodes [names], objects (count), rotations [(x, y, z,
+    """f keys: version, nodes [names], objects (count), keyframes, rotations [(x, y, z,
     w)], translations [(x, y, z)], uniformScales, alignedScales,
     arbitraryRotations + arbitraryFactors, groundTranslations +
     groundRotations, sequences [dict with 'name' text and the record keys of
@@ -45,6 +47,9 @@ def write(f):
     for n in nodes:
         out += name_record(n)
     out += struct.pack('<ii', 0, g('objects', 1))
+    if v <= 16:
+        keyframes = g('keyframes', [])
+        out += struct.pack('<i', len(keyframes)) + b''.join(struct.pack('<3i', *k) for k in keyframes)
     rots, trans = g('rotations', []), g('translations', [])
     if v >= 22:
         out += struct.pack('<i', len(rots)) + b''.join(struct.pack('<4h', *r) for r in rots)
@@ -69,7 +74,8 @@ def write(f):
     seqs = g('sequences', [])
     out += struct.pack('<ii', 0, len(seqs))
     for s in seqs:
-        out += name_record(s.get('name')) + dtsWriter.sequence(dict(s, name=0), v)[4:]
+        record = dtsWriter.sequence if v > 18 else dtsWriter.old_sequence
+        out += name_record(s.get('name')) + record(dict(s, name=0), v)[4:]
     if v >= 9:
         triggers = g('triggers', [])
         out += struct.pack('<i', len(triggers))

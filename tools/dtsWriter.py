@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes ".dts" shape files (versions 19 to 24) byte by byte.
+"""Writes ".dts" shape files (versions 19 to 24, and with write_old the
+plain layout of versions 18 and below) byte by byte.
 
 A shape is described with plain dictionaries (see Shape below); write()
 lays it out as the reader takes it apart:
@@ -496,6 +497,139 @@ def write(shape):
     for s in seqs:
         out += sequence(s, v)
     out += material_list(g('materials', []), v)
+    return out
+
+
+def old_sequence(seq, v):
+    """A sequence record of a file of version 18 and below: versions 16 and
+    below name the first and end keyframe of the keyframe table and store
+    no bases, and two more integer sets."""
+    s = seq.get
+    out = struct.pack('<i', s('name', 0))
+    if v > 16:
+        out += struct.pack('<i', s('numKeyframes', 2))
+    else:
+        first = s('firstKeyframe', 0)
+        out += struct.pack('<ii', first, first + s('numKeyframes', 2))
+    out += struct.pack('<f', s('duration', 1.0))
+    f = s('flags', 0)
+    out += bytes([1 if f & 8 else 0, 1 if f & 0x10 else 0, 1 if f & 0x20 else 0])
+    out += struct.pack('<iii', s('priority', 0), s('firstGroundFrame', 0), s('numGroundFrames', 0))
+    if v > 16:
+        out += struct.pack('<iii', s('baseRotation', 0), s('baseObjectState', 0),
+                           s('baseDecalState', 0))
+    if v >= 9:
+        out += struct.pack('<ii', s('firstTrigger', 0), s('numTriggers', 0))
+    if v >= 8:
+        out += struct.pack('<f', s('toolBegin', 0.0))
+    sets = s('sets', {})
+    order = ['rotation'] + (['dropped'] if v < 17 else []) + (['decal'] if v > 10 else []) + \
+        (['ifl'] if v > 5 else []) + ['vis', 'frame', 'matFrame'] + (['dropped'] if v < 17 else [])
+    for name in order:
+        out += integer_set(sets.get(name, []))
+    return out
+
+
+def old_mesh(m, v):
+    """An old mesh record (without its kind word): counts before their
+    arrays, primitives and indices as S16 (versions 17 and below S32)."""
+    kind = m['kind']
+    verts, tverts = m.get('verts', []), m.get('tverts', [])
+    norms = m.get('normals') or [(0, 0, 1)] * len(verts)
+    out = struct.pack('<ii', m.get('numFrames', 1), m.get('numMatFrames', 1))
+    out += struct.pack('<i', len(verts)) + b''.join(struct.pack('<3f', *p) for p in verts)
+    out += struct.pack('<i', len(tverts)) + b''.join(struct.pack('<2f', *t) for t in tverts)
+    out += struct.pack('<i', m.get('numNormals', len(norms)))
+    out += b''.join(struct.pack('<3f', *n) for n in norms)
+    small = '<h' if v > 17 else '<i'
+    prims = m.get('primitives', [])
+    out += struct.pack('<i', len(prims))
+    for start, count, word in prims:
+        out += struct.pack(small, start) + struct.pack(small, count) + struct.pack('<I', word)
+    indices = m.get('indices', [])
+    out += struct.pack('<i', len(indices)) + b''.join(struct.pack(small, i) for i in indices)
+    out += struct.pack('<iI', m.get('vertsPerFrame', len(verts)), m.get('flags', 0))
+    counted = lambda fmt, values: struct.pack('<i', len(values)) + \
+        b''.join(struct.pack(fmt, *(x if isinstance(x, tuple) else (x,))) for x in values)
+    if kind == 1:
+        init = m.get('initVerts', verts)
+        out += counted('<3f', init)
+        out += counted('<3f', m.get('initNormals') or [(0, 0, 1)] * len(init))
+        out += counted('<16f', m.get('initTransforms', []))
+        weights = m.get('weights', [])
+        out += counted('<i', [w[0] for w in weights]) + counted('<i', [w[1] for w in weights])
+        out += counted('<i', m.get('nodeIndices', []))
+        out += counted('<f', [w[2] for w in weights])
+    elif kind == 3:
+        out += struct.pack('<i', len(m.get('clusters', [])))
+        for c in m.get('clusters', []):
+            out += struct.pack('<ii4fii', *c)
+        for key in ('startCluster', 'firstVerts', 'frameNumVerts', 'firstTVerts'):
+            out += counted('<i', m.get(key, []))
+        out += bytes([1 if m.get('alwaysWriteDepth') else 0])
+    elif kind == 2:
+        out += counted('<i', m.get('startPrimitives', []))
+        if v > 16:
+            out += counted('<i', [1, 2]) + counted('<i', [3])  # dropped by readers
+        out += struct.pack('<i', m.get('materialIndex', 0))
+    return out
+
+
+def write_old(shape):
+    """The bytes of a shape file of version 18 and below (default 18), from
+    the description write() takes, plus: keyframes [(node state, object
+    state, decal state)] (below 17), meshIndices (below 16; default one per
+    mesh), skins [mesh dicts of kind 1] with firstSkins (one per detail), no
+    material list when materials is None. nodeRotations and
+    nodeTranslations are the keys after the default pose's states."""
+    g = shape.get
+    v = g('version', 18)
+    nodes, objects, decals = g('nodes', []), g('objects', []), g('decals', [])
+    subs, details, meshes = g('subshapes', []), g('details', []), g('meshes', [])
+    counted = lambda fmt, values: struct.pack('<i', len(values)) + \
+        b''.join(struct.pack(fmt, *(x if isinstance(x, tuple) else (x,))) for x in values)
+    out = struct.pack('<I', v | (g('exporter', 0) << 16))
+    out += struct.pack('<2f', g('radius', 2.0), g('tubeRadius', 1.0))
+    out += struct.pack('<3f', *g('center', (0, 0, 0)))
+    out += struct.pack('<6f', *g('bounds', (-1, -1, -1, 1, 1, 1)))
+    out += struct.pack('<i', len(nodes))
+    for name, parent in nodes:
+        out += struct.pack('<ii', name, parent) + (b'\0' if v < 17 else b'')
+    out += counted('<4i', objects) + counted('<4i', decals) + counted('<2i', g('ifls', []))
+    out += struct.pack('<i', len(subs))
+    out += b''.join(struct.pack('<i', s[0]) for s in subs) + struct.pack('<i', 0)
+    out += b''.join(struct.pack('<i', s[1]) for s in subs) + struct.pack('<i', 0)
+    out += b''.join(struct.pack('<i', s[2]) for s in subs)
+    if v < 16:
+        out += counted('<i', g('meshIndices', list(range(len(meshes)))))
+    if v < 17:
+        out += counted('<3i', g('keyframes', []))
+    rots = g('defaultRotations', [(0, 0, 0, 32767)] * len(nodes)) + g('nodeRotations', [])
+    trans = g('defaultTranslations', [(i, 0, 0) for i in range(len(nodes))]) + \
+        g('nodeTranslations', [])
+    out += struct.pack('<i', len(rots))
+    for r, t in zip(rots, trans):
+        out += struct.pack('<4h3f', *r, *t)
+    out += counted('<fii', g('objectStates', [])) + counted('<i', g('decalStates', []))
+    out += counted('<If', g('triggers', []))
+    out += counted('<iiif', [d[:4] for d in details])
+    seqs = g('sequences', [])
+    out += struct.pack('<i', len(seqs)) + b''.join(old_sequence(s, v) for s in seqs)
+    out += struct.pack('<i', len(meshes))
+    for m in meshes:
+        out += struct.pack('<i', m['kind']) + (old_mesh(m, v) if m['kind'] != 4 else b'')
+    names = g('names', [])
+    out += struct.pack('<i', len(names))
+    for n in names:
+        out += struct.pack('<i', len(n.encode())) + n.encode()
+    materials = g('materials', [])
+    out += struct.pack('<i', 0 if materials is None else 1)
+    if materials is not None:
+        out += material_list(materials, v)
+    skins = g('skins', [])
+    out += struct.pack('<i', len(skins)) + b''.join(old_mesh(m, v) for m in skins)
+    if skins:
+        out += struct.pack('<i', 0) + b''.join(struct.pack('<i', f) for f in g('firstSkins'))
     return out
 
 

@@ -1,9 +1,12 @@
 // Importing a sequence file into a loaded shape.
 //
-// Sequence file, versions 17 to 24 (little-endian):
+// Sequence file (little-endian):
 //   S32 version                  the whole word (no exporter bits)
 //   S32 N, N name records        the nodes the file's sets and keys refer to
 //   S32 (not used), S32 objects  objects of the shape the file was made from
+//   16-: S32 K, K keyframes      node, object and decal state of each key;
+//                                the keys are stored key by key and
+//                                reordered member by member once imported
 //   key arrays                   22+: rotations, translations, uniform scales,
 //                                aligned scales (each after its count), one
 //                                count for arbitrary-scale rotations then
@@ -21,11 +24,12 @@
 #include "core/stream.h"
 #include "shapes/tsShape.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
 {
-constexpr S32 kOldestSequenceVersion = 17;
+constexpr S32 kLastKeyframeTableVersion = 16;
 constexpr S32 kMaxNameLength = 255;
 
 // The bytes the stream holds beyond its position.
@@ -110,6 +114,28 @@ TSIntegerSet remapNodes(const TSIntegerSet& set, const std::vector<S32>& nodeMap
          out.set(U32(nodeMap[j]));
    return out;
 }
+
+// The keyframe table of a file of version 16 and below (S32 K, then K x
+// three S32) into the process-wide table, its node states moved by the
+// rotation offset and its object states by the object offset.
+bool readKeyframes(Stream& stream, S32 rotationOffset, S32 objectOffset)
+{
+   Vector<S32>& table = TSShape::smOldKeyframes;
+   table.clear();
+   S32 count = 0;
+   if (!readCount(stream, 12, count))
+      return false;
+   for (S32 i = 0; i < count; ++i)
+   {
+      S32 entry[3];
+      if (!stream.read(&entry[0]) || !stream.read(&entry[1]) || !stream.read(&entry[2]))
+         return false;
+      table.push_back(wrapAdd(entry[0], rotationOffset));
+      table.push_back(wrapAdd(entry[1], objectOffset));
+      table.push_back(entry[2]);
+   }
+   return true;
+}
 } // namespace
 
 S32 TSShape::readName(Stream& stream, bool add, bool& ok)
@@ -146,12 +172,6 @@ bool TSShape::importSequences(Stream& stream)
       Con::errorf("Sequence import failed:  shape exporter newer than running executable.");
       return false;
    }
-   if (version < kOldestSequenceVersion)
-   {
-      Con::errorf("Sequence import failed:  sequence file version %i is older than %i.", version,
-                  kOldestSequenceVersion);
-      return false;
-   }
    smReadVersion = version;
 
    // Everything appended below is taken back when the file is refused.
@@ -166,8 +186,27 @@ bool TSShape::importSequences(Stream& stream)
                          groundRotations.size(),
                          groundTranslations.size(),
                          triggers.size()};
+   // Files with keyframe tables reorder keys in place: the state arrays
+   // (the shape's own) are kept to be put back.
+   const bool keyframeTable = version <= kLastKeyframeTableVersion;
+   std::vector<TSShape::ObjectState> objectStatesBefore;
+   std::vector<S32> decalStatesBefore;
+   if (keyframeTable)
+   {
+      objectStatesBefore.assign(objectStates.begin(), objectStates.end());
+      decalStatesBefore.assign(decalStates.begin(), decalStates.end());
+   }
+   const Vector<Quat16> rotationsBefore = keyframeTable ? nodeRotations : Vector<Quat16>();
+   const Vector<Point3F> translationsBefore = keyframeTable ? nodeTranslations : Vector<Point3F>();
    const auto refuse = [&]()
    {
+      if (keyframeTable)
+      {
+         std::copy(objectStatesBefore.begin(), objectStatesBefore.end(), objectStates.begin());
+         std::copy(decalStatesBefore.begin(), decalStatesBefore.end(), decalStates.begin());
+         nodeRotations = rotationsBefore;
+         nodeTranslations = translationsBefore;
+      }
       names.setSize(before[0]);
       sequences.setSize(before[1]);
       nodeRotations.setSize(before[2]);
@@ -232,6 +271,8 @@ bool TSShape::importSequences(Stream& stream)
    // Where the file's keys land in the shape's arrays.
    const bool old = version <= 21;
    const S32 rotationOffset = S32(nodeRotations.size()) - (old ? numNodes : 0);
+   if (keyframeTable && !readKeyframes(stream, rotationOffset, objectStates.size() - numObjects))
+      return refuse();
    const S32 translationOffset = S32(nodeTranslations.size()) - (old ? numNodes : 0);
    const S32 uniformOffset = S32(nodeUniformScales.size());
    const S32 alignedOffset = S32(nodeAlignedScales.size());
@@ -269,6 +310,7 @@ bool TSShape::importSequences(Stream& stream)
    S32 numSequences = 0;
    if (!stream.read(&unused) || !readCount(stream, 8, numSequences))
       return refuse();
+   smOldFirstKeyframes.clear();
    for (S32 i = 0; i < numSequences; ++i)
    {
       sequences.emplace_back();
@@ -295,6 +337,21 @@ bool TSShape::importSequences(Stream& stream)
       seq.scaleMatters = remapNodes(seq.scaleMatters, nodeMap);
       seq.firstTrigger = wrapAdd(seq.firstTrigger, triggerOffset);
       seq.firstGroundFrame = wrapAdd(seq.firstGroundFrame, groundOffset);
+   }
+
+   // Keys stored key by key become member by member.
+   if (keyframeTable)
+   {
+      if (smOldFirstKeyframes.size() != sequences.size() - before[1])
+         return refuse();
+      const OldKeyArray arrays[4] = {
+          {reinterpret_cast<U8*>(nodeRotations.address()), S32(nodeRotations.size()), 8},
+          {reinterpret_cast<U8*>(nodeTranslations.address()), S32(nodeTranslations.size()), 12},
+          {reinterpret_cast<U8*>(objectStates.address()), objectStates.size(), 12},
+          {reinterpret_cast<U8*>(decalStates.address()), decalStates.size(), 4}};
+      for (U32 i = before[1]; i < sequences.size(); ++i)
+         if (!convertOldKeyframes(sequences[i], smOldFirstKeyframes[i - before[1]], arrays))
+            return refuse();
    }
 
    // Old files keep ground frames among the node keys: copy them out.

@@ -157,13 +157,15 @@ bool TSShape::read(Stream& stream)
    }
    readVersion = version;
    smReadVersion = version;
+   bool ok;
    if (version < smOldestVersion)
    {
-      Con::errorf("Error: version %i dts-shapes (older than %i) cannot be loaded yet.", version,
-                  S32(smOldestVersion));
-      return false;
+      Con::printf("... Shape with old version.");
+      ok = readOldStreams(stream);
    }
-   if (!readStreams(stream))
+   else
+      ok = readStreams(stream);
+   if (!ok)
    {
       clearAll();
       Con::errorf("%s", kBadShapeFile);
@@ -193,15 +195,20 @@ bool TSShape::readStreams(Stream& stream)
    if (!materialList->read(stream))
       return false;
 
-   TSShapeAlloc& alloc = TSShapeAlloc::get();
    S16* area16 = reinterpret_cast<S16*>(area.get() + start16);
    S8* area8 = reinterpret_cast<S8*>(area.get() + start8);
-   const S32 count16 = (start8 - start16) * 2, count8 = (words - start8) * 4;
-   alloc.setRead(area.get(), start16, area16, count16, area8, count8, true);
+   return assembleStreams(area.get(), start16, area16, (start8 - start16) * 2, area8,
+                          (words - start8) * 4);
+}
+
+bool TSShape::assembleStreams(S32* s32, S32 n32, S16* s16, S32 n16, S8* s8, S32 n8)
+{
+   TSShapeAlloc& alloc = TSShapeAlloc::get();
+   alloc.setRead(s32, n32, s16, n16, s8, n8, true);
    if (!assemble(alloc))
       return false;
    memoryBlock.reset(alloc.doAlloc());
-   alloc.setRead(area.get(), start16, area16, count16, area8, count8, false);
+   alloc.setRead(s32, n32, s16, n16, s8, n8, false);
    return assemble(alloc) && checkMeshes();
 }
 
@@ -225,13 +232,21 @@ bool TSShape::readSequences(Stream& stream)
 bool TSShape::Sequence::read(Stream& stream, bool readNameIndex)
 {
    const S32 v = smReadVersion;
-   if (v <= 16)
-      return false; // older records come with the old shape files' reader
    bool ok = !readNameIndex || stream.read(&nameIndex);
    flags = 0;
    if (v >= 22)
       ok = ok && stream.read(&flags);
-   ok = ok && stream.read(&numKeyframes) && stream.read(&duration);
+   if (v > 16)
+      ok = ok && stream.read(&numKeyframes);
+   else
+   {
+      // The first and the end keyframe of the old keyframe table.
+      S32 first = 0, end = 0;
+      ok = ok && stream.read(&first) && stream.read(&end);
+      numKeyframes = S32(U32(end) - U32(first));
+      smOldFirstKeyframes.push_back(first);
+   }
+   ok = ok && stream.read(&duration);
    if (v < 22)
    {
       const U32 bits[3] = {Blend, Cyclic, MakePath};
@@ -248,20 +263,31 @@ bool TSShape::Sequence::read(Stream& stream, bool readNameIndex)
    if (v > 21)
       ok = ok && stream.read(&baseRotation) && stream.read(&baseTranslation) &&
            stream.read(&baseScale) && stream.read(&baseObjectState) && stream.read(&baseDecalState);
-   else
+   else if (v > 16)
    {
       ok = ok && stream.read(&baseRotation) && stream.read(&baseObjectState) &&
            stream.read(&baseDecalState);
       baseTranslation = baseRotation;
    }
-   ok = ok && stream.read(&firstTrigger) && stream.read(&numTriggers) && stream.read(&toolBegin);
+   if (v >= 9)
+      ok = ok && stream.read(&firstTrigger) && stream.read(&numTriggers);
+   if (v >= 8)
+      ok = ok && stream.read(&toolBegin);
    ok = ok && rotationMatters.read(stream);
    if (v > 21)
       ok = ok && translationMatters.read(stream) && scaleMatters.read(stream);
    else
       translationMatters = rotationMatters;
-   ok = ok && decalMatters.read(stream) && iflMatters.read(stream) && visMatters.read(stream) &&
-        frameMatters.read(stream) && matFrameMatters.read(stream);
+   TSIntegerSet dropped;
+   if (v < 17)
+      ok = ok && dropped.read(stream);
+   if (v > 10)
+      ok = ok && decalMatters.read(stream);
+   if (v > 5)
+      ok = ok && iflMatters.read(stream);
+   ok = ok && visMatters.read(stream) && frameMatters.read(stream) && matFrameMatters.read(stream);
+   if (v < 17)
+      ok = ok && dropped.read(stream);
    dirtyFlags = 0;
    if (!rotationMatters.isEmpty() || !translationMatters.isEmpty() || !scaleMatters.isEmpty())
       dirtyFlags |= TransformDirty;
@@ -307,8 +333,10 @@ bool TSShape::assemble(TSShapeAlloc& a)
    mNumNames = a.get32();
    smallestVisibleSize = F32(a.get32());
    smallestVisibleDL = a.get32();
-   if (!a.check(mNumSkins == 0))
-      return false; // old-style skins: refused with the old files' conversion
+   // Each old-style skin takes more than 16 words of the stream (the room
+   // reserved for it below then stays far inside 32 bits).
+   if (!a.check(mNumSkins >= 0 && mNumSkins <= a.remaining32() / 16))
+      return false;
 
    a.checkGuard();
    radius = a.getFloat();
@@ -321,6 +349,7 @@ bool TSShape::assemble(TSShapeAlloc& a)
    copyRecords(a, nodes, numNodes, true);
    a.checkGuard();
    copyRecords(a, objects, numObjects, true);
+   a.allocShape32(mNumSkins * S32(sizeof(Object) / 4)); // room for the skins' objects
    a.checkGuard();
    copyRecords(a, decals, numDecals, true);
    a.checkGuard();
@@ -332,6 +361,14 @@ bool TSShape::assemble(TSShapeAlloc& a)
    for (TSArray<S32>* array : {&subShapeNumNodes, &subShapeNumObjects, &subShapeNumDecals})
       copyRecords(a, *array, numSubShapes, true);
    a.checkGuard();
+   mOldMeshIndices = nullptr;
+   mNumOldMeshIndices = 0;
+   if (v < 16)
+   {
+      mNumOldMeshIndices = a.get32();
+      mOldMeshIndices = a.getPointer32(mNumOldMeshIndices);
+      mNumMeshes = mNumOldMeshIndices; // a slot per entry
+   }
    subShapeFirstTranslucentObject.set(a.allocShape32(numSubShapes), numSubShapes);
 
    if (a.check(numNodes >= 0 && numNodes <= a.remaining16() / 4))
@@ -359,6 +396,7 @@ bool TSShape::assemble(TSShapeAlloc& a)
       a.checkGuard();
    }
    copyRecords(a, objectStates, numObjectStates);
+   a.allocShape32(mNumSkins * S32(sizeof(ObjectState) / 4));
    a.checkGuard();
    copyRecords(a, decalStates, numDecalStates);
    a.checkGuard();
@@ -378,13 +416,8 @@ bool TSShape::assemble(TSShapeAlloc& a)
       return false;
    assembleNames(a);
    a.checkGuard();
-   if (v < 23)
-   {
-      a.getPointer32(numDetails); // first skin per detail
-      a.getPointer32(numDetails); // skins per detail
-      a.checkGuard();
-      a.checkGuard();
-   }
+   if (v < 23 && !assembleOldSkins(a, numDetails))
+      return false;
    alphaIn.set(reinterpret_cast<F32*>(a.allocShape32(numDetails)), numDetails);
    alphaOut.set(reinterpret_cast<F32*>(a.allocShape32(numDetails)), numDetails);
    return !a.failed();
@@ -422,19 +455,42 @@ bool TSShape::moveGroundFrames()
    return true;
 }
 
+namespace
+{
+// The mesh readers' shared arrays, one entry per mesh number, all cleared.
+Vector<TSMeshShared>& clearedSharedTable(S32 count)
+{
+   static Vector<TSMeshShared> shared;
+   shared.clear();
+   shared.setSize(U32(count));
+   for (TSMeshShared& entry : shared)
+      entry = TSMeshShared();
+   return shared;
+}
+} // namespace
+
 bool TSShape::assembleMeshes(TSShapeAlloc& a)
 {
-   // Every mesh has at least its kind word.
-   if (!a.check(mNumMeshes >= 0 && mNumMeshes <= a.remaining32()))
+   // Every mesh has at least its kind word (below version 16, its entry).
+   if (!a.check(mNumMeshes >= 0 && mNumMeshes <= a.remaining32() + mNumOldMeshIndices))
       return false;
-   meshes.set(a.allocObjects<TSMesh*>(mNumMeshes), mNumMeshes);
-   static Vector<TSMeshShared> shared;
-   shared.setSize(mNumMeshes);
+   // Room for the old-style skins too, in place until they become objects.
+   const S64 room = S64(mNumMeshes) + S64(mNumSkins) * std::max(details.size(), 1);
+   if (!a.check(room <= S32_MAX))
+      return false;
+   meshes.set(a.allocObjects<TSMesh*>(S32(room)), mNumMeshes);
+   Vector<TSMeshShared>& shared = clearedSharedTable(mNumMeshes);
    const S32 skipDetail = std::min(smallestVisibleDL, smSkipLoadDLs);
    S32 curObject = 0, curDecal = 0;
    for (S32 n = 0; n < mNumMeshes; ++n)
    {
       const bool skip = checkSkip(n, curObject, curDecal, skipDetail);
+      if (mOldMeshIndices && mOldMeshIndices[n] < 0)
+      {
+         if (!meshes.empty())
+            meshes[n] = nullptr; // an empty slot: no record
+         continue;
+      }
       const U32 kind = U32(a.get32());
       TSMeshReadContext context{&a, smReadVersion, n, skip, &shared};
       TSMesh* mesh = TSMesh::assembleMesh(kind, context);
@@ -445,6 +501,40 @@ bool TSShape::assembleMeshes(TSShapeAlloc& a)
    }
    a.checkGuard();
    return !a.failed();
+}
+
+bool TSShape::assembleOldSkins(TSShapeAlloc& a, S32 numDetails)
+{
+   const S32* firstSkin = a.getPointer32(numDetails);
+   const S32* skinsOf = a.getPointer32(numDetails);
+   a.checkGuard();
+   if (a.failed())
+      return false;
+   // Skins before the first skin of the skip level's detail are not loaded.
+   const S32 skipDetail = std::min(smallestVisibleDL, smSkipLoadDLs);
+   const S32 skipBefore = skipDetail > 0 && skipDetail < numDetails ? firstSkin[skipDetail] : 0;
+   Vector<TSMeshShared>& shared = clearedSharedTable(mNumSkins);
+   TSMesh** slots = meshes.address();
+   for (S32 v = 0; v < mNumSkins; ++v)
+   {
+      const bool skip = v < skipBefore;
+      TSMeshReadContext context{&a, smReadVersion, v, skip, &shared};
+      TSMesh* skin = TSMesh::assembleMesh(TSMesh::SkinMeshType, context);
+      if (a.failed())
+         return false;
+      if (slots)
+      {
+         // Counted in the table at once, so that a failure later frees it.
+         slots[mNumMeshes + v] = skip ? nullptr : skin;
+         meshes.set(slots, mNumMeshes + v + 1);
+      }
+   }
+   a.checkGuard();
+   if (a.failed())
+      return false;
+   if (!a.isMeasuring())
+      fixupOldSkins(mNumMeshes, mNumSkins, numDetails, firstSkin, skinsOf);
+   return true;
 }
 
 // The names are interned once the block is filled; the measuring pass only

@@ -12,6 +12,8 @@
 //   4 x W bytes        the stream area: [0, A) 32-bit, [A, B) 16-bit,
 //                      [B, W) 8-bit stream
 //   S32 count and the sequence records; the material list (tsMaterialList.h)
+// Files of version 18 and below store their fields in one plain sequence;
+// read() converts them into the same three streams first (tsShapeOld.cpp).
 // read() takes the file apart; assemble() walks the three streams in the
 // order drawn in tsShape.cpp, measuring first and then filling one memory
 // block that holds every fixed array and every mesh.
@@ -42,6 +44,7 @@ class TSShapeAlloc;
 class TSLastDetail;
 class TSShapeInstance;
 class ConvexHullAccelerator;
+struct TSOldShapeStreams;
 
 // A fixed array inside the shape's memory block: (pointer, count).
 template <class T> class TSArray
@@ -71,7 +74,7 @@ public:
    enum : S32
    {
       smVersion = 24,
-      smOldestVersion = 19, // older files have another layout
+      smOldestVersion = 19, // older files have another layout (tsShapeOld.cpp)
    };
    enum Flags : U32
    {
@@ -208,7 +211,8 @@ public:
    // (or the collision detail itself), then every other "los-" detail.
    void findCollisionDetails(Vector<S32>& collision, Vector<S32>& lineOfSight) const;
 
-   // Imports one sequence file (versions 17 to 24) into this shape: maps
+   // Imports one sequence file (versions up to 24; 16 and below reorder
+   // their keys through the file's keyframe table) into this shape: maps
    // its node names onto the shape's nodes, appends its key arrays,
    // sequences, names and triggers, and runs init. False with a console
    // error, and the shape unchanged, when the file is refused or malformed.
@@ -240,6 +244,26 @@ public:
    // Whether mesh n is skipped when details below skipDetail are not
    // loaded; object and decal advance across calls.
    bool checkSkip(S32 meshNum, S32& curObject, S32& curDecal, S32 skipDetail) const;
+
+   // One key array that convertOldKeyframes reorders: count elements of
+   // size bytes each.
+   struct OldKeyArray
+   {
+      U8* data;
+      S32 count;
+      S32 size;
+   };
+   // Files below version 17 store keys keyframe by keyframe, through a table
+   // of keyframes (node state, object state, decal state): sets the
+   // sequence's bases from keyframe `first` and reorders its keys of node
+   // rotations, node translations, object states and decal states (in that
+   // order in arrays) member by member. False, nothing changed, when the
+   // keyframe or the keys lie outside the table or the arrays.
+   static bool convertOldKeyframes(Sequence& seq, S32 first, const OldKeyArray arrays[4]);
+   // Keyframes (three S32 each) and, per sequence read, its first keyframe,
+   // of the file below version 17 being read.
+   static Vector<S32> smOldKeyframes;
+   static Vector<S32> smOldFirstKeyframes;
 
    // $pref::TS::skipLoadDLs: detail levels below this many are not loaded.
    static S32 smSkipLoadDLs;
@@ -301,6 +325,17 @@ public:
 private:
    // The stream area, the sequences, the material list and both passes.
    bool readStreams(Stream& stream);
+   // Files of version 18 and below: their fields converted into the three
+   // streams, the sequences and the material list (tsShapeOld.cpp).
+   bool readOldStreams(Stream& stream);
+   bool readOldShape(Stream& stream, TSOldShapeStreams& out);
+   // Both passes over the three streams.
+   bool assembleStreams(S32* s32, S32 n32, S16* s16, S32 n16, S8* s8, S32 n8);
+   // Old-style skins (below version 23): read after the names, then made
+   // objects of their own in the filling pass.
+   bool assembleOldSkins(TSShapeAlloc& alloc, S32 numDetails);
+   void fixupOldSkins(S32 numMeshes, S32 numSkins, S32 numDetails, const S32* firstSkin,
+                      const S32* numSkinsOf);
    bool readSequences(Stream& stream);
    // One pass over the streams; false when they do not hold what the counts
    // promise or an index is out of range.
@@ -321,6 +356,9 @@ private:
    void clearAll();
 
    S32 mNumMeshes = 0, mNumSkins = 0, mNumNames = 0;
+   // Below version 16: a mesh slot per entry, read when the entry is 0 or more.
+   const S32* mOldMeshIndices = nullptr;
+   S32 mNumOldMeshIndices = 0;
 };
 
 // The resource manager's loader of ".dts" files.

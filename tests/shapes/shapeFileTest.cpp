@@ -256,11 +256,6 @@ TEST_F(ShapeFileTest, VersionsAreTakenFromTheLowByteAndNewerFilesAreRefused)
    EXPECT_EQ(std::vector<std::string>{"Error: attempt to load a version 25 dts-shape, can "
                                       "currently only load version 24 and before."},
              lines);
-   shape = load("version18.dts");
-   EXPECT_FALSE(shape);
-   EXPECT_EQ(std::vector<std::string>{"Error: version 18 dts-shapes (older than 19) cannot be "
-                                      "loaded yet."},
-             lines);
    shape = load("versionBits24.dts");
    ASSERT_TRUE(shape);
    EXPECT_EQ(0, shape->exporterVersion);

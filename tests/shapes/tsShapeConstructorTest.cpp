@@ -127,6 +127,29 @@ TEST_F(SequenceImportTest, EveryVersionAppendsItsKeysTriggersAndGroundFramesBehi
    }
 }
 
+// Version 16 stores the arms' keys key by key through a keyframe table:
+// imported, they lie member by member behind the shape's own key, as the
+// later versions store them.
+TEST_F(SequenceImportTest, AVersion16FileReordersItsKeysMemberByMember)
+{
+   ASSERT_TRUE(import("run16.dsq")) << (errors.empty() ? "" : errors[0]);
+   const TSShape::Sequence& run = sequence("run");
+   EXPECT_EQ(2, run.numKeyframes);
+   EXPECT_EQ((std::set<U32>{Arm, SecondArm}), members(run.rotationMatters));
+   EXPECT_EQ(1, run.baseRotation);
+   EXPECT_EQ(1, run.baseTranslation);
+   ASSERT_EQ(5u, shape->nodeRotations.size());
+   const S16 armKeys[4][2] = {{100, 0}, {200, 0}, {0, 300}, {0, 400}}; // x, y
+   for (U32 i = 0; i < 4; ++i)
+      EXPECT_TRUE(sameQuat(shape->nodeRotations[1 + i], armKeys[i][0], armKeys[i][1], 0, 32000))
+          << i;
+   const Point3F moves[] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+   for (U32 i = 0; i < 4; ++i)
+      EXPECT_EQ(moves[i], shape->nodeTranslations[1 + i]) << i;
+   ASSERT_EQ(1u, shape->triggers.size());
+   EXPECT_EQ(0, sequence("idle").baseRotation);
+}
+
 TEST_F(SequenceImportTest, FileNodesMapByNameWhateverTheirOrder)
 {
    ASSERT_TRUE(import("reverse24.dsq"));
@@ -151,6 +174,7 @@ TEST_F(SequenceImportTest, RefusedFilesLeaveTheShapeAsItWas)
        {"longname24.dsq", nullptr},
        {"sevenwords24.dsq", nullptr},
        {"badkeys24.dsq", "Sequence import failed:  sequence \"plain\" names keys the file does not hold."},
+       {"badkeys16.dsq", nullptr}, // a keyframe naming keys past the file's
    };
    for (const auto& c : cases)
    {

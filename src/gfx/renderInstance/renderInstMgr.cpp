@@ -64,6 +64,9 @@ void RenderInstManager::shutdown()
    mBins.clear();
    mWarningMaterial.reset();
    mWarningMaterialWanted = false;
+   // The fog texture is the scene's, which may go before the bins come back.
+   const F32 noFog[3] = {};
+   setFog(nullptr, noFog);
    mInitialised = false;
 }
 
