@@ -52,9 +52,14 @@
 #include "math/mPoint.h"
 #include "platform/types.h"
 
+class AbstractPolyList;
+class Convex;
 class GBitmap;
 class InteriorStream;
 class MaterialList;
+class MatrixF;
+class SceneObject;
+class SceneState;
 class Stream;
 struct RayInfo;
 
@@ -259,6 +264,41 @@ public:
    void getFanPoints(U32 surface, U32 out[32], U32* count) const;
    // The plane a reference names, negated for a flipped one.
    PlaneF getPlane(U16 reference) const;
+
+   // --- box queries (interiorSearch.cpp) ---------------------------------------------------
+   // Appends to zones (from *numZones on; room for mZones.size() more) the
+   // zones other than the outside touched by box carried by matrix. True
+   // when the box reaches the outside zone, and when it touches no zone
+   // (solid space alone).
+   bool scanZones(const Box3F& box, const MatrixF& matrix, U16* zones, U32* numZones) const;
+   // The hulls whose bounds overlap box (touching counts), each once, into
+   // hulls (room for every hull); false when none. Advances the search tag.
+   bool findHullsInBox(const Box3F& box, U16* hulls, U32* numHulls);
+   // Emits into list the surfaces of the hulls that the box (carried into
+   // interior space by matrix and divided by scale; the list's own box and
+   // matrix when it has them) touches; true when the list is not empty
+   // afterwards.
+   bool buildPolyList(AbstractPolyList* list, Box3F box, MatrixF matrix, const Point3F& scale);
+   // Makes the convexes of the hulls in queryBox (world space) for object,
+   // on its convex ring (head) and the mover's working list, skipping
+   // hulls the working list holds already; unreferenced convexes of the
+   // ring are deleted first.
+   void createConvexes(SceneObject* object, const MatrixF& worldToObject, const Point3F& scale,
+                       const Box3F& objectBox, const Box3F& queryBox, Convex* head,
+                       Convex* workingList);
+
+   // --- zones and portals (interiorZones.cpp) ----------------------------------------------
+   // The zones seen from point (interior space) through the portals from
+   // startZone: visible[z] set for each (room for mZones.size()). True when
+   // the outside is seen; a start zone of -1 sees everything.
+   bool scopeZonesFromPoint(S32 startZone, const Point3F& point, bool* visible) const;
+   // The render traversal: fills the zone states of the interior's zones 1
+   // and up into state (zone states from zoneRangeStart on) with their
+   // frustum windows and viewports; true when the outside zone is visible.
+   bool computeZoneVisibility(SceneState* state, U32 baseZoneState, S32 startZone,
+                              U32 zoneRangeStart, const MatrixF& renderTransform,
+                              const Point3F& scale, bool useBaseWindow, bool spansZones,
+                              bool mirrored) const;
 
    // --- stored values ---------------------------------------------------------------
    U32 mDetailLevel = 0;
