@@ -61,6 +61,8 @@ class MatrixF;
 class SceneObject;
 class SceneState;
 class Stream;
+struct InteriorZoneFrustum;
+struct InteriorZoneState;
 struct RayInfo;
 
 class Interior
@@ -129,7 +131,7 @@ public:
    {
       U32 windingStart = 0; // run of mWindings, a triangle strip
       U8 windingCount = 0;
-      U16 planeIndex = 0; // plane reference
+      U16 planeIndex = 0;   // plane reference
       U16 textureIndex = 0; // into the material list
       U32 texGenIndex = 0;  // into mTexGenEQs
       U8 surfaceFlags = 0;
@@ -250,6 +252,17 @@ public:
    // most its negative behind, else on the plane.
    static constexpr F32 PlaneEpsilon = 0.005f;
    static constexpr U16 NoPlane = 0xFFFF;
+   enum PlaneSide
+   {
+      Behind = -1,
+      OnPlane = 0,
+      InFront = 1,
+   };
+   static PlaneSide sideOf(const PlaneF& plane, const Point3F& p)
+   {
+      const F32 d = plane.distToPlane(p);
+      return d >= PlaneEpsilon ? InFront : d <= -PlaneEpsilon ? Behind : OnPlane;
+   }
 
    // The zone holding a point, or -1 for solid space, leaves of no zone and
    // a level without nodes. A point on a node's plane goes to its front.
@@ -299,6 +312,13 @@ public:
                               U32 zoneRangeStart, const MatrixF& renderTransform,
                               const Point3F& scale, bool useBaseWindow, bool spansZones,
                               bool mirrored) const;
+   // The render traversal proper: states gets one entry per zone; true
+   // when the outside zone is visible.
+   bool traverseZones(const InteriorZoneFrustum& frustum, S32 startZone,
+                      Vector<InteriorZoneState>& states) const;
+   // Copies a portal fan's points into out (room for 128); a fan of more
+   // is refused with a message and false.
+   bool copyFanPoints(const TriFan& fan, Point3F* out, U32& count) const;
 
    // --- stored values ---------------------------------------------------------------
    U32 mDetailLevel = 0;
@@ -328,8 +348,8 @@ public:
    Vector<U8> mNormalLMapIndices;
    Vector<U8> mAlarmLMapIndices;
    Vector<NullSurface> mNullSurfaces;
-   Vector<GBitmap*> mLightmaps;        // owned
-   Vector<GBitmap*> mLightDirMaps;     // owned, one per light map
+   Vector<GBitmap*> mLightmaps;           // owned
+   Vector<GBitmap*> mLightDirMaps;        // owned, one per light map
    Vector<GFXTexHandle> mLightDirMapsTex; // made at load when a device exists
    Vector<bool> mLightmapKeep;
    Vector<U32> mSolidLeafSurfaces;
@@ -340,7 +360,7 @@ public:
    U32 mStateDataFlags = 0; // read with the buffer and ignored
    Vector<U8> mNameBuffer;
 
-   CollisionSet mCollision; // hulls, emit strings, poly lists
+   CollisionSet mCollision;                          // hulls, emit strings, poly lists
    CoordBin mCoordBins[NumCoordBins * NumCoordBins]; // bin (i, j) is i * 16 + j, i along x
    Vector<U16> mCoordBinIndices;
    U32 mCoordBinMode = 0;
@@ -353,8 +373,8 @@ public:
    AlternateCollision mAlternate;
    Vector<S32> mSurfaceZone; // derived: zone - 1 per surface (-1 outside or none)
 
-   U16 mSearchTag = 0;          // hull searches
-   S32 mLMHandle = -1;          // the light-map manager's record (none yet)
+   U16 mSearchTag = 0; // hull searches
+   S32 mLMHandle = -1; // the light-map manager's record (none yet)
    bool mPreppedForRender = false;
 
 private:
