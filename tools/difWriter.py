@@ -490,7 +490,11 @@ def house(rooms, openings, portals, shell, lightmap_size=8):
         face_lo, face_hi = list(flo), list(fhi)
         face_lo[axis] = face_hi[axis] = value
         start = len(lv["windings"])
-        lv["windings"].extend(b.point(c) for c in face_corners(face_lo, face_hi, axis, 0))
+        # Wound like the surfaces: clockwise seen from the side the portal's
+        # plane faces, so that the planes a scoping point builds through its
+        # edges face into the view.
+        corners = face_corners(face_lo, face_hi, axis, 0)[::-1]
+        lv["windings"].extend(b.point(c) for c in corners)
         lv["winding_indices"].append((start, 4))
         lv["portals"].append((b.axis_plane(axis, value), 1, len(lv["winding_indices"]) - 1,
                               front, back))

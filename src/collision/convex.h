@@ -34,6 +34,7 @@ enum ConvexType : U32
 {
    BoxConvexType = 1,
    TerrainConvexType = 2,
+   InteriorConvexType = 3,
 };
 
 // The convexes' features nearest a direction, in the caller's space.

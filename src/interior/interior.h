@@ -52,10 +52,17 @@
 #include "math/mPoint.h"
 #include "platform/types.h"
 
+class AbstractPolyList;
+class Convex;
 class GBitmap;
 class InteriorStream;
 class MaterialList;
+class MatrixF;
+class SceneObject;
+class SceneState;
 class Stream;
+struct InteriorZoneFrustum;
+struct InteriorZoneState;
 struct RayInfo;
 
 class Interior
@@ -124,7 +131,7 @@ public:
    {
       U32 windingStart = 0; // run of mWindings, a triangle strip
       U8 windingCount = 0;
-      U16 planeIndex = 0; // plane reference
+      U16 planeIndex = 0;   // plane reference
       U16 textureIndex = 0; // into the material list
       U32 texGenIndex = 0;  // into mTexGenEQs
       U8 surfaceFlags = 0;
@@ -245,6 +252,17 @@ public:
    // most its negative behind, else on the plane.
    static constexpr F32 PlaneEpsilon = 0.005f;
    static constexpr U16 NoPlane = 0xFFFF;
+   enum PlaneSide
+   {
+      Behind = -1,
+      OnPlane = 0,
+      InFront = 1,
+   };
+   static PlaneSide sideOf(const PlaneF& plane, const Point3F& p)
+   {
+      const F32 d = plane.distToPlane(p);
+      return d >= PlaneEpsilon ? InFront : d <= -PlaneEpsilon ? Behind : OnPlane;
+   }
 
    // The zone holding a point, or -1 for solid space, leaves of no zone and
    // a level without nodes. A point on a node's plane goes to its front.
@@ -259,6 +277,48 @@ public:
    void getFanPoints(U32 surface, U32 out[32], U32* count) const;
    // The plane a reference names, negated for a flipped one.
    PlaneF getPlane(U16 reference) const;
+
+   // --- box queries (interiorSearch.cpp) ---------------------------------------------------
+   // Appends to zones (from *numZones on; room for mZones.size() more) the
+   // zones other than the outside touched by box carried by matrix. True
+   // when the box reaches the outside zone, and when it touches no zone
+   // (solid space alone).
+   bool scanZones(const Box3F& box, const MatrixF& matrix, U16* zones, U32* numZones) const;
+   // The hulls whose bounds overlap box (touching counts), each once, into
+   // hulls (room for every hull); false when none. Advances the search tag.
+   bool findHullsInBox(const Box3F& box, U16* hulls, U32* numHulls);
+   // Emits into list the surfaces of the hulls that the box (carried into
+   // interior space by matrix and divided by scale; the list's own box and
+   // matrix when it has them) touches; true when the list is not empty
+   // afterwards.
+   bool buildPolyList(AbstractPolyList* list, Box3F box, MatrixF matrix, const Point3F& scale);
+   // Makes the convexes of the hulls in queryBox (world space) for object,
+   // on its convex ring (head) and the mover's working list, skipping
+   // hulls the working list holds already; unreferenced convexes of the
+   // ring are deleted first.
+   void createConvexes(SceneObject* object, const MatrixF& worldToObject, const Point3F& scale,
+                       const Box3F& objectBox, const Box3F& queryBox, Convex* head,
+                       Convex* workingList);
+
+   // --- zones and portals (interiorZones.cpp) ----------------------------------------------
+   // The zones seen from point (interior space) through the portals from
+   // startZone: visible[z] set for each (room for mZones.size()). True when
+   // the outside is seen; a start zone of -1 sees everything.
+   bool scopeZonesFromPoint(S32 startZone, const Point3F& point, bool* visible) const;
+   // The render traversal: fills the zone states of the interior's zones 1
+   // and up into state (zone states from zoneRangeStart on) with their
+   // frustum windows and viewports; true when the outside zone is visible.
+   bool computeZoneVisibility(SceneState* state, U32 baseZoneState, S32 startZone,
+                              U32 zoneRangeStart, const MatrixF& renderTransform,
+                              const Point3F& scale, bool useBaseWindow, bool spansZones,
+                              bool mirrored) const;
+   // The render traversal proper: states gets one entry per zone; true
+   // when the outside zone is visible.
+   bool traverseZones(const InteriorZoneFrustum& frustum, S32 startZone,
+                      Vector<InteriorZoneState>& states) const;
+   // Copies a portal fan's points into out (room for 128); a fan of more
+   // is refused with a message and false.
+   bool copyFanPoints(const TriFan& fan, Point3F* out, U32& count) const;
 
    // --- stored values ---------------------------------------------------------------
    U32 mDetailLevel = 0;
@@ -288,8 +348,8 @@ public:
    Vector<U8> mNormalLMapIndices;
    Vector<U8> mAlarmLMapIndices;
    Vector<NullSurface> mNullSurfaces;
-   Vector<GBitmap*> mLightmaps;        // owned
-   Vector<GBitmap*> mLightDirMaps;     // owned, one per light map
+   Vector<GBitmap*> mLightmaps;           // owned
+   Vector<GBitmap*> mLightDirMaps;        // owned, one per light map
    Vector<GFXTexHandle> mLightDirMapsTex; // made at load when a device exists
    Vector<bool> mLightmapKeep;
    Vector<U32> mSolidLeafSurfaces;
@@ -300,7 +360,7 @@ public:
    U32 mStateDataFlags = 0; // read with the buffer and ignored
    Vector<U8> mNameBuffer;
 
-   CollisionSet mCollision; // hulls, emit strings, poly lists
+   CollisionSet mCollision;                          // hulls, emit strings, poly lists
    CoordBin mCoordBins[NumCoordBins * NumCoordBins]; // bin (i, j) is i * 16 + j, i along x
    Vector<U16> mCoordBinIndices;
    U32 mCoordBinMode = 0;
@@ -313,8 +373,8 @@ public:
    AlternateCollision mAlternate;
    Vector<S32> mSurfaceZone; // derived: zone - 1 per surface (-1 outside or none)
 
-   U16 mSearchTag = 0;          // hull searches
-   S32 mLMHandle = -1;          // the light-map manager's record (none yet)
+   U16 mSearchTag = 0; // hull searches
+   S32 mLMHandle = -1; // the light-map manager's record (none yet)
    bool mPreppedForRender = false;
 
 private:

@@ -7,18 +7,7 @@
 
 namespace
 {
-enum Side
-{
-   Behind = -1,
-   OnPlane = 0,
-   InFront = 1,
-};
-
-Side sideOf(const PlaneF& plane, const Point3F& p)
-{
-   const F32 d = plane.distToPlane(p);
-   return d >= Interior::PlaneEpsilon ? InFront : d <= -Interior::PlaneEpsilon ? Behind : OnPlane;
-}
+using Side = Interior::PlaneSide;
 
 // One pending cast of the segment (s, e) into a child, entered across the
 // plane reference lastPlane (NoPlane at the start).
@@ -54,7 +43,8 @@ S32 Interior::getZoneForPoint(const Point3F& point) const
    while (!(child & LeafFlag))
    {
       const BSPNode& node = mBSPNodes[child];
-      child = getPlane(node.planeIndex).distToPlane(point) >= 0.0f ? node.frontIndex : node.backIndex;
+      child =
+          getPlane(node.planeIndex).distToPlane(point) >= 0.0f ? node.frontIndex : node.backIndex;
    }
    if (child & SolidLeafFlag)
       return -1;
@@ -68,7 +58,8 @@ void Interior::getFanPoints(U32 surfaceIndex, U32 out[32], U32* count) const
    const U32 n = surface.windingCount;
    *count = 0;
    U32 k = 0; // position in the fan order
-   auto visit = [&](U32 position) {
+   auto visit = [&](U32 position)
+   {
       if (k < 32 && (surface.fanMask & (1u << k)))
          out[(*count)++] = mWindings[surface.windingStart + position];
       ++k;
@@ -100,7 +91,7 @@ bool Interior::castRay(const Point3F& start, const Point3F& end, RayInfo* info) 
       {
          const BSPNode& node = mBSPNodes[task.child];
          const PlaneF& plane = mPlanes[node.planeIndex & PlaneIndexMask]; // bit 15 not applied
-         const Side s = sideOf(plane, task.s), e = sideOf(plane, task.e);
+         const Side s = Interior::sideOf(plane, task.s), e = Interior::sideOf(plane, task.e);
          if (s + e > 0) // both in front, or one on the plane
             task.child = node.frontIndex;
          else if (s + e < 0)
@@ -118,8 +109,8 @@ bool Interior::castRay(const Point3F& start, const Point3F& end, RayInfo* info) 
          {
             const Point3F m = crossing(plane, task.s, task.e);
             const bool startInFront = s == InFront;
-            pending.push_back({startInFront ? node.backIndex : node.frontIndex, node.planeIndex, m,
-                               task.e});
+            pending.push_back(
+                {startInFront ? node.backIndex : node.frontIndex, node.planeIndex, m, task.e});
             task.child = startInFront ? node.frontIndex : node.backIndex;
             task.e = m;
          }
@@ -158,7 +149,7 @@ void Interior::fillHit(U32 solidLeaf, U16 lastPlane, const Point3F& s, const Poi
    const PlaneF& stored = mPlanes[lastPlane & PlaneIndexMask];
    const bool flipped = (lastPlane & PlaneFlipped) != 0;
    Point3F normal = getPlane(lastPlane).getNormal();
-   const Side side = sideOf(stored, e);
+   const Side side = Interior::sideOf(stored, e);
    if ((!flipped && side == InFront) || (flipped && side == Behind))
       normal = -normal;
    info->normal = normal;

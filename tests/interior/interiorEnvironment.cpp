@@ -1,5 +1,7 @@
-// The string table and the console, once for the interior test program.
+// The string table, the console and the frame-temporary buffer, once for
+// the interior test program.
 #include "console/console.h"
+#include "core/frameTemp.h"
 #include "core/stringTable.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,11 @@ public:
    {
       StringTable::create();
       Con::init();
+      FrameTemp::init();
    }
    void TearDown() override
    {
+      FrameTemp::shutdown();
       Con::shutdown();
       StringTable::destroy();
    }
