@@ -1,9 +1,10 @@
-// Fuzz target: the animated light's datablock, the sun flare's update and
-// the volume light's update as a client receives them, then their
-// animations run. The first input byte picks the kind by its remainder
-// over 3 (0: an fxLightData body, registered and given to a light; 1: an
-// fxSunLight update read by a ghost; 2: a VolumeLight update read by a
-// ghost, which rebuilds its shafts), the second and third the animation's
+// Fuzz target: the animated light's datablock, the sun flare's, the volume
+// light's and the decal projector's updates as a client receives them,
+// then their animations run. The first input byte picks the kind by its
+// remainder over 4 (0: an fxLightData body, registered and given to a
+// light; 1: an fxSunLight update read by a ghost; 2: a VolumeLight update
+// read by a ghost, which rebuilds its shafts; 3: an lxDecalProjector
+// update read by a ghost, which replaces its decal), the second and third the animation's
 // steps in milliseconds. Whatever the numbers, times, key strings and
 // subdivisions, nothing may crash, hang or read outside its buffers; a
 // body cut short sets the stream's error flag and is dropped.
@@ -12,6 +13,7 @@
 #include "game/fx/fxLight.h"
 #include "game/fx/fxSunLight.h"
 #include "game/fx/volumeLight.h"
+#include "lighting/lxDecalProjector.h"
 #include "lighting/lightManager.h"
 #include "platform/platformTimer.h"
 
@@ -43,6 +45,19 @@ void runVolume(BitStream& stream)
    volume.unpackUpdate(nullptr, &stream);
    if (volume.getVertexCount() > 65536)
       abort();
+}
+
+class FuzzProjectorGhost : public lxDecalProjector
+{
+public:
+   FuzzProjectorGhost() { mNetFlags |= IsGhost; }
+};
+
+void runProjector(BitStream& stream)
+{
+   FuzzProjectorGhost projector;
+   NetConnection::clearPacketError();
+   projector.unpackUpdate(nullptr, &stream);
 }
 
 void runLight(BitStream& stream, U32 stepMs, U32 steps)
@@ -92,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    BitStream stream(bytes.data(), length);
    const U32 stepMs = U32(data[1]) * 40u;
    const U32 steps = 1u + data[2] % 16u;
-   switch (data[0] % 3)
+   switch (data[0] % 4)
    {
    case 0:
       runLight(stream, stepMs, steps);
@@ -100,8 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    case 1:
       runSun(stream, stepMs, steps);
       break;
-   default:
+   case 2:
       runVolume(stream);
+      break;
+   default:
+      runProjector(stream);
       break;
    }
    return 0;
