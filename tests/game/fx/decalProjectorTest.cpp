@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 // Ground for the drops: a terrain box, on the host side (ghost false) or
@@ -181,34 +183,45 @@ TEST_F(DecalProjectorTest, UpRightOrOverNothingOrWithoutDecalDataNoDecal)
    EXPECT_TRUE(mManager->getDecals().empty());
 }
 
-TEST_F(DecalProjectorTest, UpdateCutShortIsAnError)
+// Upright below the ground: its ray goes up and meets the ground's bottom.
+TEST_F(DecalProjectorTest, UpdateTravelsAsTheGoldenAndCutShortIsAnError)
 {
-   eval("new lxDecalProjector(Sent) { dataBlock = ProjectedMark; position = \"1 2 15\";"
-        " rotation = \"1 0 0 180\"; };");
+   std::ifstream file(std::string(THAUM_FIXTURES) + "/game/fx/projectorUpdate.bin", std::ios::binary);
+   std::vector<U8> golden((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+   ASSERT_EQ(49u, golden.size());
+   eval("new lxDecalProjector(Sent) { dataBlock = ProjectedMark; position = \"1 2 -15\"; };");
    mMade.emplace_back(Sim::findObject("Sent"));
    auto* host = dynamic_cast<lxDecalProjector*>(Sim::findObject("Sent"));
    ASSERT_TRUE(host);
    U8 out[256] = {};
    BitStream write(out, sizeof(out));
    host->packUpdate(nullptr, 0, &write);
-   const S32 bytes = S32((write.getCurPos() + 7) / 8);
-   for (S32 cut : {1, 10, bytes - 1})
+   const U32 bits = U32(write.getCurPos());
+   std::vector<U8> sent(out, out + (bits + 7) / 8);
+   if (bits % 8)
+      sent.back() &= U8((1u << (bits % 8)) - 1);
+   EXPECT_EQ(golden, sent);
+
+   for (S32 cut : {1, 10, S32(golden.size()) - 1})
    {
       NetConnection::clearPacketError();
-      BitStream read(out, cut);
+      BitStream read(golden.data(), cut);
       GhostProjector ghost;
       ghost.unpackUpdate(nullptr, &read);
       EXPECT_STRNE("", NetConnection::getPacketError()) << cut;
       EXPECT_FALSE(ghost.isDropped()) << cut;
    }
    NetConnection::clearPacketError();
-   BitStream whole(out, bytes);
+   golden.push_back(0);
+   BitStream whole(golden.data(), S32(golden.size()));
    GhostProjector ghost;
    ghost.unpackUpdate(nullptr, &whole);
    EXPECT_STREQ("", NetConnection::getPacketError());
    EXPECT_TRUE(ghost.isDropped());
-   expectNearPoint(Point3F(1, 2, 5), ghost.getDropPoint(), "drop point");
-   mManager->removeDecalsOf(&ghost);
+   expectNearPoint(Point3F(1, 2, -5), ghost.getDropPoint(), "drop point");
+   expectNearPoint(Point3F(0, 0, -1), ghost.getDropNormal(), "drop normal");
+   // Without a DecalData of its own the ghost shows no decal.
+   EXPECT_TRUE(decalsOf(&ghost).empty());
 }
 
 TEST_F(DecalProjectorTest, ScriptFunctionsPlaceDecals)
