@@ -6,7 +6,8 @@
 // whole in a reflection; the light's flare fading the same way; the icon
 // of a light without a flare only while the editor is open; the blend
 // modes; a volume light's shafts as one indexed draw with their own
-// blending, and none without their texture or while the light is off.
+// blending, and none without their texture or while the light is off; a
+// decal projector's green axis line only while the editor is open.
 #include "../gameViewTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "../../fileTestSupport.h"
@@ -17,6 +18,8 @@
 #include "game/fx/fxLight.h"
 #include "game/fx/fxSunLight.h"
 #include "game/fx/volumeLight.h"
+#include "lighting/lxDecalProjector.h"
+#include "sim/decalManager.h"
 #include "game/gameTSCtrl.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxVertexTypes.h"
@@ -344,5 +347,33 @@ TEST_F(FlareDrawTest, VolumeLightShaftsDrawAdditivelyWithoutDepthWrites)
    EXPECT_TRUE(shaftDraws(25).empty());
    shafts->setEnable(true);
    EXPECT_EQ(1u, shaftDraws(25).size());
+}
+TEST_F(FlareDrawTest, DecalProjectorShowsItsAxisOnlyInTheEditor)
+{
+   eval("datablock DecalData(AxisMark) { textureName = \"common/lighting/near\"; };");
+   mMade.emplace_back(Sim::findObject("AxisMark"));
+   eval("new lxDecalProjector(AxisProjector) { dataBlock = AxisMark; position = \"0 0 10\"; };");
+   mMade.emplace_back(Sim::findObject("AxisProjector"));
+   ASSERT_TRUE(ghostOf<lxDecalProjector>("AxisProjector"));
+   // The projector's line draws: two vertices of a line list.
+   const auto lines = [&] {
+      frame(25, "none");
+      std::vector<const GFXVertexPCT*> found;
+      for (const GFXRecord& r : mDevice->mLog)
+         if (r.kind == GFXRecord::Draw && r.a == GFXLineList && r.vertices.size() == 2 * sizeof(GFXVertexPCT))
+            found.push_back(reinterpret_cast<const GFXVertexPCT*>(r.vertices.data()));
+      return found;
+   };
+   EXPECT_TRUE(lines().empty());
+   setEditingMission(true);
+   std::vector<const GFXVertexPCT*> line = lines();
+   ASSERT_EQ(1u, line.size());
+   EXPECT_EQ(Point3F(0, 0, 0), line[0][0].point);
+   EXPECT_EQ(Point3F(0, 0, 10), line[0][1].point);
+   GFXVertexColor green;
+   green.set(0, 255, 0);
+   EXPECT_EQ(green, line[0][0].color);
+   setEditingMission(false);
+   EXPECT_TRUE(lines().empty());
 }
 } // namespace
