@@ -111,6 +111,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    objects.insert(objects.end(), {"VGNode"});
    // The streamed terrain and the first-generation chunk terrain.
    objects.insert(objects.end(), {"AtlasInstance", "AtlasInstance2"});
+   // The volume lights and the decal projectors level makers place.
+   objects.insert(objects.end(), {"VolumeLight", "lxDecalProjector"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));

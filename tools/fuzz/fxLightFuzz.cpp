@@ -1,19 +1,25 @@
-// Fuzz target: the animated light's datablock and the sun flare's update as
-// a client receives them, then their animations run. The first input byte
-// picks the kind (even: an fxLightData body, registered and given to a
-// light; odd: an fxSunLight update read by a ghost), the second and third
-// the animation's steps in milliseconds. Whatever the numbers, times and
-// key strings, nothing may crash, hang or read outside its buffers; a body
-// cut short sets the stream's error flag and is dropped.
+// Fuzz target: the animated light's datablock, the sun flare's, the volume
+// light's and the decal projector's updates as a client receives them,
+// then their animations run. The first input byte picks the kind by its
+// remainder over 4 (0: an fxLightData body, registered and given to a
+// light; 1: an fxSunLight update read by a ghost; 2: a VolumeLight update
+// read by a ghost, which rebuilds its shafts; 3: an lxDecalProjector
+// update read by a ghost, which replaces its decal), the second and third the animation's
+// steps in milliseconds. Whatever the numbers, times, key strings and
+// subdivisions, nothing may crash, hang or read outside its buffers; a
+// body cut short sets the stream's error flag and is dropped.
 #include "core/bitStream.h"
 #include "fuzzSupport.h"
 #include "game/fx/fxLight.h"
 #include "game/fx/fxSunLight.h"
+#include "game/fx/volumeLight.h"
+#include "lighting/lxDecalProjector.h"
 #include "lighting/lightManager.h"
 #include "platform/platformTimer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -25,6 +31,34 @@ class FuzzSunGhost : public fxSunLight
 public:
    FuzzSunGhost() { mNetFlags |= IsGhost; }
 };
+
+class FuzzVolumeGhost : public VolumeLight
+{
+public:
+   FuzzVolumeGhost() { mNetFlags |= IsGhost; }
+};
+
+void runVolume(BitStream& stream)
+{
+   FuzzVolumeGhost volume;
+   NetConnection::clearPacketError();
+   volume.unpackUpdate(nullptr, &stream);
+   if (volume.getVertexCount() > 65536)
+      abort();
+}
+
+class FuzzProjectorGhost : public lxDecalProjector
+{
+public:
+   FuzzProjectorGhost() { mNetFlags |= IsGhost; }
+};
+
+void runProjector(BitStream& stream)
+{
+   FuzzProjectorGhost projector;
+   NetConnection::clearPacketError();
+   projector.unpackUpdate(nullptr, &stream);
+}
 
 void runLight(BitStream& stream, U32 stepMs, U32 steps)
 {
@@ -73,9 +107,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    BitStream stream(bytes.data(), length);
    const U32 stepMs = U32(data[1]) * 40u;
    const U32 steps = 1u + data[2] % 16u;
-   if (data[0] % 2 == 0)
+   switch (data[0] % 4)
+   {
+   case 0:
       runLight(stream, stepMs, steps);
-   else
+      break;
+   case 1:
       runSun(stream, stepMs, steps);
+      break;
+   case 2:
+      runVolume(stream);
+      break;
+   default:
+      runProjector(stream);
+      break;
+   }
    return 0;
 }

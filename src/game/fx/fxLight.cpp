@@ -370,11 +370,17 @@ bool fxLight::prepareRender(SceneState* state, U32 stateKey, U32, bool)
 {
    if (!state || !mLightData || (!mLightData->flareOn && !isEditingMission()))
       return false;
+   queueTranslucent(state, stateKey);
+   return false;
+}
+
+void fxLight::queueTranslucent(SceneState* state, U32 stateKey)
+{
    if (getLastState() == state && getLastStateKey() == stateKey)
-      return false;
+      return;
    setLastState(state, stateKey);
    if (!state->isObjectVisible(this))
-      return false;
+      return;
    RenderInst* inst = gRenderInstManager.allocInst();
    inst->state = state;
    inst->obj = this;
@@ -382,7 +388,6 @@ bool fxLight::prepareRender(SceneState* state, U32 stateKey, U32, bool)
    inst->translucent = true;
    inst->calcNearestBoxPoint(this, state->getCameraPosition());
    gRenderInstManager.addInst(inst);
-   return false;
 }
 
 // The flare (tinted by the animated colour or FlareColour, sized by

@@ -132,6 +132,10 @@ public:
    // one) is drawn among the translucent objects, once per scene state.
    bool prepareRender(SceneState* state, U32 stateKey, U32 startZone, bool modifyBase) override;
    void renderObject(SceneState* state, RenderInst* inst) override;
+   // Once per scene state and key, and only when the state sees it: one
+   // translucent render instance for this object, sorted by the point of
+   // its box nearest the camera.
+   void queueTranslucent(SceneState* state, U32 stateKey);
 
    // What the lighting kit's light objects override: the box around the
    // animated offset, following another object, and that object.

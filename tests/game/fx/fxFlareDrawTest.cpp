@@ -5,7 +5,9 @@
 // blocks it, out again, frame by frame of a clock the test drives, and
 // whole in a reflection; the light's flare fading the same way; the icon
 // of a light without a flare only while the editor is open; the blend
-// modes.
+// modes; a volume light's shafts as one indexed draw with their own
+// blending, and none without their texture or while the light is off; a
+// decal projector's green axis line only while the editor is open.
 #include "../gameViewTestSupport.h"
 #include "../../core/consoleCapture.h"
 #include "../../fileTestSupport.h"
@@ -15,6 +17,9 @@
 #include "game/fx/fxFlare.h"
 #include "game/fx/fxLight.h"
 #include "game/fx/fxSunLight.h"
+#include "game/fx/volumeLight.h"
+#include "lighting/lxDecalProjector.h"
+#include "sim/decalManager.h"
 #include "game/gameTSCtrl.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxVertexTypes.h"
@@ -24,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 // A box on the way that blocks the flares' line of sight (a static object).
@@ -266,5 +272,108 @@ TEST_F(FlareDrawTest, BlendModesAndAnUnknownOneAsModeZero)
                         console.all().back().second == "fxSunLight: Invalid Blend Mode Selected!";
       EXPECT_EQ(c.refused, said) << c.mode;
    }
+}
+TEST_F(FlareDrawTest, VolumeLightShaftsDrawAdditivelyWithoutDepthWrites)
+{
+   eval("datablock fxLightData(VolumeTestData) { FlareOn = 0; };");
+   mMade.emplace_back(Sim::findObject("VolumeTestData"));
+   eval("new VolumeLight(TestShafts) { dataBlock = VolumeTestData; position = \"0 0 10\";"
+        " texture = \"common/lighting/near\"; subdivideU = 2; subdivideV = 3; };"
+        "new VolumeLight(BareShafts) { dataBlock = VolumeTestData; position = \"5 0 10\";"
+        " texture = \"common/lighting/missing\"; };");
+   mMade.emplace_back(Sim::findObject("TestShafts"));
+   mMade.emplace_back(Sim::findObject("BareShafts"));
+   auto* shafts = ghostOf<VolumeLight>("TestShafts");
+   auto* bare = ghostOf<VolumeLight>("BareShafts");
+   ASSERT_TRUE(shafts && bare);
+   ASSERT_TRUE(shafts->getTexture());
+   EXPECT_FALSE(bare->getTexture());
+
+   // The hardware's states at each indexed draw, replayed from the values
+   // the frame began with and what reached the hardware after.
+   const U32 states[] = {GFXRSZWriteEnable, GFXRSAlphaBlendEnable, GFXRSSrcBlend, GFXRSDestBlend,
+                         GFXRSAlphaTestEnable, GFXRSAlphaFunc, GFXRSAlphaRef, GFXRSCullMode};
+   struct Seen
+   {
+      GFXRecord draw;
+      std::map<U32, U32> state;
+      U32 colourOp = 0, alphaOp = 0;
+      Point3F place;
+   };
+   const auto shaftDraws = [&](U32 ms) {
+      mDevice->updateStates(true);
+      std::map<U32, U32> state;
+      for (U32 s : states)
+         state[s] = mDevice->getRenderState(s);
+      U32 colourOp = mDevice->getTextureStageState(0, GFXTSSColorOp);
+      U32 alphaOp = mDevice->getTextureStageState(0, GFXTSSAlphaOp);
+      frame(ms, "none");
+      std::vector<Seen> seen;
+      MatrixF world;
+      for (const GFXRecord& r : mDevice->mLog)
+      {
+         if (r.kind == GFXRecord::RenderState && state.count(r.a))
+            state[r.a] = r.b;
+         if (r.kind == GFXRecord::TextureStageState && r.a == 0 && r.b == GFXTSSColorOp)
+            colourOp = r.c;
+         if (r.kind == GFXRecord::TextureStageState && r.a == 0 && r.b == GFXTSSAlphaOp)
+            alphaOp = r.c;
+         if (r.kind == GFXRecord::Matrix && r.a == GFXMatrixWorld)
+            world = r.matrix;
+         if (r.kind == GFXRecord::DrawIndexed && r.texture == shafts->getTexture())
+            seen.push_back({r, state, colourOp, alphaOp, world.getPosition()});
+      }
+      EXPECT_EQ(0u, mDevice->getStateLogDepth());
+      return seen;
+   };
+
+   std::vector<Seen> seen = shaftDraws(25);
+   ASSERT_EQ(1u, seen.size());
+   EXPECT_EQ(U32(GFXTriangleList), seen[0].draw.a);
+   EXPECT_EQ(60u, seen[0].draw.c);
+   EXPECT_EQ(30u, seen[0].draw.e);
+   const std::map<U32, U32> want = {
+       {GFXRSZWriteEnable, 0},     {GFXRSAlphaBlendEnable, 1},      {GFXRSSrcBlend, GFXBlendSrcAlpha},
+       {GFXRSDestBlend, GFXBlendOne}, {GFXRSAlphaTestEnable, 1},    {GFXRSAlphaFunc, GFXCmpGreater},
+       {GFXRSAlphaRef, 0},         {GFXRSCullMode, GFXCullNone}};
+   EXPECT_EQ(want, seen[0].state);
+   EXPECT_EQ(U32(GFXTOPModulate), seen[0].colourOp);
+   EXPECT_EQ(U32(GFXTOPModulate), seen[0].alphaOp);
+   // The world matrix holds the camera: the light 50 units straight ahead.
+   expectNear(Point3F(0, 50, 0), seen[0].place, 1e-4f, "shafts' place");
+
+   // The light switched off draws no shafts.
+   shafts->setEnable(false);
+   EXPECT_TRUE(shaftDraws(25).empty());
+   shafts->setEnable(true);
+   EXPECT_EQ(1u, shaftDraws(25).size());
+}
+TEST_F(FlareDrawTest, DecalProjectorShowsItsAxisOnlyInTheEditor)
+{
+   eval("datablock DecalData(AxisMark) { textureName = \"common/lighting/near\"; };");
+   mMade.emplace_back(Sim::findObject("AxisMark"));
+   eval("new lxDecalProjector(AxisProjector) { dataBlock = AxisMark; position = \"0 0 10\"; };");
+   mMade.emplace_back(Sim::findObject("AxisProjector"));
+   ASSERT_TRUE(ghostOf<lxDecalProjector>("AxisProjector"));
+   // The projector's line draws: two vertices of a line list.
+   const auto lines = [&] {
+      frame(25, "none");
+      std::vector<const GFXVertexPCT*> found;
+      for (const GFXRecord& r : mDevice->mLog)
+         if (r.kind == GFXRecord::Draw && r.a == GFXLineList && r.vertices.size() == 2 * sizeof(GFXVertexPCT))
+            found.push_back(reinterpret_cast<const GFXVertexPCT*>(r.vertices.data()));
+      return found;
+   };
+   EXPECT_TRUE(lines().empty());
+   setEditingMission(true);
+   std::vector<const GFXVertexPCT*> line = lines();
+   ASSERT_EQ(1u, line.size());
+   EXPECT_EQ(Point3F(0, 0, 0), line[0][0].point);
+   EXPECT_EQ(Point3F(0, 0, 10), line[0][1].point);
+   GFXVertexColor green;
+   green.set(0, 255, 0);
+   EXPECT_EQ(green, line[0][0].color);
+   setEditingMission(false);
+   EXPECT_TRUE(lines().empty());
 }
 } // namespace
