@@ -1,7 +1,6 @@
 #include "editor/creatorTree.h"
 
 #include "console/console.h"
-#include "core/stringTable.h"
 #include "gfx/font/gFont.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiControlProfile.h"
@@ -58,8 +57,8 @@ CreatorTree::Node* CreatorTree::createNode(S32 parentId, const char* name, const
    node->id = mNextId++;
    node->flags = group ? Node::Group : 0;
    node->parent = parent;
-   node->name = name ? StringTable::insert(name, true) : nullptr;
-   node->value = value ? StringTable::insert(value, true) : nullptr;
+   node->name = name ? name : "";
+   node->value = value ? value : "";
    parent->children.push_back(std::move(node));
    buildVisibleTree();
    return parent->children.back().get();
@@ -69,7 +68,7 @@ S32 CreatorTree::addGroup(S32 parentId, const char* name)
 {
    if (Node* parent = findNode(parentId); parent && parent->isGroup())
       for (const auto& child : parent->children)
-         if (child->isGroup() && strcasecmp(child->name ? child->name : "", name ? name : "") == 0)
+         if (child->isGroup() && strcasecmp(child->name.c_str(), name ? name : "") == 0)
             return child->id;
    Node* node = createNode(parentId, name, nullptr, true);
    return node ? node->id : -1;
@@ -166,7 +165,7 @@ void CreatorTree::visit(Node* node, S32 depth)
       child->depth = depth;
       child->flags &= ~Node::Selected;
       mVisible.push_back(child.get());
-      mMaxWidth = std::max(mMaxWidth, textWidth(child->name) + (depth + 1) * TabWidth + TextMargin);
+      mMaxWidth = std::max(mMaxWidth, textWidth(child->name.c_str()) + (depth + 1) * TabWidth + TextMargin);
       if (child->isGroup() && child->isExpanded())
          visit(child.get(), depth + 1);
    }
@@ -260,7 +259,7 @@ void CreatorTree::onRenderCell(Point2I offset, Point2I cell, bool, bool)
    const Node& node = *mVisible[size_t(cell.y)];
    drawConnectors(node, offset);
    GFont* font = mFont.getObject();
-   if (!font || !node.name)
+   if (!font || node.name.empty())
       return;
    ColorI color = mProfile->mFontColor;
    if (node.isSelected())
@@ -271,10 +270,24 @@ void CreatorTree::onRenderCell(Point2I offset, Point2I cell, bool, bool)
       color = ColorI(128, 0, 0, 255);
    device->mBitmapModulation = color;
    device->drawText(font, Point2I(offset.x + (node.depth + 1) * TabWidth + TextMargin, offset.y),
-                    node.name);
+                    reinterpret_cast<const UTF8*>(node.name.c_str()));
 }
 
 // --- script methods ----------------------------------------------------------------------------
+
+namespace
+{
+// A node's text for a script result (empty for a missing node).
+const char* resultText(const CreatorTree::Node* node, const std::string CreatorTree::Node::*field)
+{
+   if (!node)
+      return "";
+   const std::string& text = node->*field;
+   char* result = Con::getReturnBuffer(U32(text.size() + 1));
+   std::memcpy(result, text.c_str(), text.size() + 1);
+   return result;
+}
+} // namespace
 
 ConsoleMethod(CreatorTree, clear, void, 2, 2, "")
 {
@@ -293,14 +306,12 @@ ConsoleMethod(CreatorTree, addItem, S32, 5, 5, "(parent, name, value)")
 
 ConsoleMethod(CreatorTree, getName, const char*, 3, 3, "(node)")
 {
-   const CreatorTree::Node* node = object->findNode(strToInt(argv[2]));
-   return node && node->name ? node->name : "";
+   return resultText(object->findNode(strToInt(argv[2])), &CreatorTree::Node::name);
 }
 
 ConsoleMethod(CreatorTree, getValue, const char*, 3, 3, "(node)")
 {
-   const CreatorTree::Node* node = object->findNode(strToInt(argv[2]));
-   return node && node->value ? node->value : "";
+   return resultText(object->findNode(strToInt(argv[2])), &CreatorTree::Node::value);
 }
 
 ConsoleMethod(CreatorTree, getParent, S32, 3, 3, "(node)")

@@ -9,6 +9,7 @@
 #include "gui/core/guiArrayCtrl.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CreatorTree : public GuiArrayCtrl
@@ -34,8 +35,10 @@ public:
       S32 depth = 0; // set when the visible list is built; root children 0
       Node* parent = nullptr;
       std::vector<std::unique_ptr<Node>> children; // groups only, in insertion order
-      StringTableEntry name = nullptr;
-      StringTableEntry value = nullptr;
+      // Kept as given: interning would fold the letter case of one text
+      // into another's.
+      std::string name;
+      std::string value;
 
       bool isGroup() const { return flags & Group; }
       bool isExpanded() const { return flags & Expanded; }
