@@ -178,6 +178,8 @@ const char* const kControlClasses[] = {
     "GuiWindowCtrl", "GuiTabBookCtrl", "GuiTabPageCtrl", "GuiFrameSetCtrl", "GuiStackControl",
     "GuiPaneControl", "GuiControlArrayControl",
     "GuiListBoxCtrl", "GuiMessageVectorCtrl", "GuiBubbleTextCtrl",
+    // The tool controls.
+    "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager",
     // The game's kit.
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
