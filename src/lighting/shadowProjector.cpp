@@ -427,5 +427,5 @@ void lxShadowProjector::render(F32 distance)
       return;
    if (!updateTexture(distance))
       return;
-   drawReceivers(strength);
+   drawReceivers(distance, strength);
 }

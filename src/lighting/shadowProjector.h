@@ -108,7 +108,10 @@ private:
    bool updateTexture(F32 distance);
    void drawShadowTexture();
    void drawShapeMeshes(ShapeBase* shape, const MatrixF& toTarget);
-   void drawReceivers(F32 strength);
+   void drawReceivers(F32 distance, F32 strength);
+   // Modes 1 and 2 near the camera: the shape (and with shadowDTSShadow the
+   // shapes around it) shaded by the shadow texture too.
+   void drawSelfShadow(F32 distance, F32 strength);
 
    SceneLight* mLight; // not owned
 

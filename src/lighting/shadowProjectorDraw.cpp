@@ -18,6 +18,7 @@
 #include "lighting/lxDRLSystem.h"
 #include "lighting/sceneLight.h"
 #include "shapes/tsShapeInstance.h"
+#include "sim/container.h"
 
 #include <algorithm>
 
@@ -88,24 +89,22 @@ void drawPolyList(const ConcretePolyList& list, const TextureSpace& space)
    }
 }
 
-// The polygons of an instance's current detail, placed by transform and scale.
-void drawInstance(TSShapeInstance* instance, const MatrixF& transform, const Point3F& scale,
-                  const TextureSpace& space)
+// The world-space polygons of an instance's current detail, placed by
+// transform and scale; false when it draws nothing.
+bool gatherPolys(TSShapeInstance* instance, const MatrixF& transform, const Point3F& scale,
+                 ConcretePolyList& list)
 {
    if (!instance || instance->getCurrentDetail() < 0)
-      return;
-   ConcretePolyList list;
+      return false;
    list.setTransform(&transform, scale);
    instance->buildPolyList(&list, instance->getCurrentDetail());
-   drawPolyList(list, space);
+   return true;
 }
-} // namespace
 
-void lxShadowProjector::drawShapeMeshes(ShapeBase* shape, const MatrixF& worldToShadow)
+// fn(instance, transform) for the shape and each of its mounted images.
+template <class Fn> void forEachPlacedInstance(ShapeBase* shape, Fn&& fn)
 {
-   const TextureSpace space{worldToShadow, mRadius,
-                            1.0f / (2.0f * mRadius + mShadowProjectionDistance)};
-   drawInstance(shape->getShapeInstance(), shape->getRenderTransform(), shape->getScale(), space);
+   fn(shape->getShapeInstance(), shape->getRenderTransform());
    for (U32 slot = 0; slot < ShapeBase::MaxMountedImages; ++slot)
    {
       const ShapeBase::MountedImage& image = shape->getImageSlot(slot);
@@ -113,8 +112,97 @@ void lxShadowProjector::drawShapeMeshes(ShapeBase* shape, const MatrixF& worldTo
          continue;
       MatrixF placed;
       shape->getRenderImageTransform(slot, &placed);
-      drawInstance(image.shapeInstance.get(), placed, shape->getScale(), space);
+      fn(image.shapeInstance.get(), placed);
    }
+}
+
+// The shadow colour of strength g for a light colour: each channel
+// g x (c + (1 - c) x 0.8), alpha g.
+void putShadowColour(GFXDevice* device, const ColorF& light, F32 g)
+{
+   F32 colour[4];
+   for (U32 c = 0; c < 3; ++c)
+   {
+      const F32 channel = (&light.red)[c];
+      colour[c] = std::clamp(g * (channel + (1.0f - channel) * 0.8f), 0.0f, 1.0f);
+   }
+   colour[3] = g;
+   device->setPixelShaderConstF(3, colour, 1);
+}
+
+// The polygons of an instance's current detail as fans in the shadow
+// space (the receivers' vertex layout).
+void drawInstanceInShadowSpace(TSShapeInstance* instance, const MatrixF& transform,
+                               const Point3F& scale, const MatrixF& worldToShadow)
+{
+   ConcretePolyList list;
+   if (!gatherPolys(instance, transform, scale, list))
+      return;
+   for (const PolyListPoly& poly : list.mPolyList)
+   {
+      if (poly.vertexCount < 3)
+         continue;
+      GFX::primBegin(GFXTriangleFan, poly.vertexCount);
+      GFX::primColor4f(1, 1, 1, 1);
+      for (U32 k = 0; k < poly.vertexCount; ++k)
+      {
+         Point3F point;
+         worldToShadow.mulPoint(list.mVertexList[list.mIndexList[poly.vertexStart + k]], point);
+         GFX::primTexCoord2f(poly.plane.x, poly.plane.z);
+         GFX::primVertex3fv(point);
+      }
+      GFX::primEnd();
+   }
+}
+
+void drawShapeInShadowSpace(ShapeBase* shape, const MatrixF& worldToShadow)
+{
+   forEachPlacedInstance(shape, [&](TSShapeInstance* instance, const MatrixF& transform)
+                         { drawInstanceInShadowSpace(instance, transform, shape->getScale(),
+                                                     worldToShadow); });
+}
+} // namespace
+
+void lxShadowProjector::drawSelfShadow(F32 distance, F32 strength)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   GFXShader* program = programFor(mShadowShader);
+   if (!program)
+      return;
+   const F32 near = distance * 0.25f;
+   const F32 g = std::clamp(mShadowIntensity * strength * 0.25f, 0.0f, 1.0f) *
+                 std::clamp((1.0f - near * near) * 1.5f, 0.0f, 1.0f);
+   device->setRenderState(GFXRSCullMode, GFXCullCCW);
+   device->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterPoint);
+   device->setSamplerStateCached(0, GFXSAMPMinFilter, GFXTextureFilterPoint);
+   device->setShader(program);
+   putShadowColour(device, mLight->color, g);
+   drawShapeInShadowSpace(mParentObject, mWorldToShadow);
+   if (mShadowDTSShadow)
+   {
+      Vector<SceneObject*> around;
+      gClientContainer.findObjects(mShadowWorldBox, ShapeBaseObjectType, around);
+      for (SceneObject* object : around)
+         if (object != mParentObject)
+            if (auto* shape = dynamic_cast<ShapeBase*>(object))
+               drawShapeInShadowSpace(shape, mWorldToShadow);
+   }
+   for (U32 stage = 1; stage < 4; ++stage)
+      device->setTexture(stage, nullptr);
+   for (U32 stage = 4; stage >= 1; --stage)
+      device->setTextureStageState(stage, GFXTSSColorOp, GFXTOPDisable);
+}
+
+void lxShadowProjector::drawShapeMeshes(ShapeBase* shape, const MatrixF& worldToShadow)
+{
+   const TextureSpace space{worldToShadow, mRadius,
+                            1.0f / (2.0f * mRadius + mShadowProjectionDistance)};
+   forEachPlacedInstance(shape, [&](TSShapeInstance* instance, const MatrixF& transform)
+                         {
+                            ConcretePolyList list;
+                            if (gatherPolys(instance, transform, shape->getScale(), list))
+                               drawPolyList(list, space);
+                         });
 }
 
 void lxShadowProjector::drawShadowTexture()
@@ -157,7 +245,7 @@ void lxShadowProjector::drawShadowTexture()
    device->setViewport(viewport);
 }
 
-void lxShadowProjector::drawReceivers(F32 strength)
+void lxShadowProjector::drawReceivers(F32 distance, F32 strength)
 {
    GFXDevice* device = GFXDevice::getActive();
    // Mode 0 is the one whose shadow shader is "ShadowShader_1_1".
@@ -168,13 +256,6 @@ void lxShadowProjector::drawReceivers(F32 strength)
       return;
    ++mReceiverPassCount;
    const F32 g = std::clamp(mShadowIntensity * strength * 0.25f, 0.0f, 1.0f);
-   F32 colour[4];
-   for (U32 c = 0; c < 3; ++c)
-   {
-      const F32 light = (&mLight->color.red)[c];
-      colour[c] = std::clamp(g * (light + (1.0f - light) * 0.8f), 0.0f, 1.0f);
-   }
-   colour[3] = g;
    const F32 w = F32(std::max(2u, mTextureSlot.texture.getWidth()));
    const F32 o = 1.25f / (w - 1.0f);
    const Box3F& box = mParentObject->getWorldBox();
@@ -205,7 +286,7 @@ void lxShadowProjector::drawReceivers(F32 strength)
    putPixelConst(device, 0, o, o, w, 1.0f / w);
    putVertexConst(device, 9, o, o, w, 1.0f / w);
    putVertexConst(device, 12, 0, -1, 0, 0);
-   device->setPixelShaderConstF(3, colour, 1);
+   putShadowColour(device, mLight->color, g);
    MatrixF toScreen;
    toScreen.mul(device->getProjectionMatrix(), device->getWorldMatrix());
    toScreen.mul(mShadowToWorld);
@@ -227,6 +308,8 @@ void lxShadowProjector::drawReceivers(F32 strength)
       }
       GFX::primEnd();
    }
+   if (mMode != 0 && lodFor(distance) <= 3)
+      drawSelfShadow(distance, strength);
    device->setTexture(0, nullptr);
    device->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterLinear);
    device->setSamplerStateCached(0, GFXSAMPMinFilter, GFXTextureFilterLinear);

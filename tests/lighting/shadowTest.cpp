@@ -77,6 +77,9 @@ protected:
       // Shaders of the game's data, by name; the null device makes any.
       evalScript("new ShaderData(ShadowBuilderShader_1_1) {};"
                  "new ShaderData(ShadowShader_1_1) {};"
+                 "new ShaderData(ShadowBuilderShader_2_0) {};"
+                 "new ShaderData(ShadowShader_2_0) {};"
+                 "new ShaderData(ShadowShaderHigh_2_0) {};"
                  "datablock ShapeBaseData(ShadowedData) { shadowEnable = true; shadowSize = 128;"
                  " shadowMaxVisibleDistance = 40; };");
    }
@@ -88,7 +91,9 @@ protected:
       mShapes.clear();
       lxShadowTextureCache::flushShadowTextures();
       lxShadowProjector::releaseSharedDepthTarget();
-      evalScript("ShadowBuilderShader_1_1.delete(); ShadowShader_1_1.delete(); ShadowedData.delete();");
+      evalScript("ShadowBuilderShader_1_1.delete(); ShadowShader_1_1.delete(); ShadowedData.delete();"
+                 "ShadowBuilderShader_2_0.delete(); ShadowShader_2_0.delete();"
+                 "ShadowShaderHigh_2_0.delete();");
       Platform::setTickCountSource(nullptr);
       GFXDevice::destroyAll();
       LightingWorld::TearDown();
@@ -332,6 +337,64 @@ TEST_F(ShadowTest, DetailSizeHalvesTheTextureDownToSixtyFourThenTheLodsHalveToFo
       EXPECT_EQ(row.sizes, sizes) << row.detailSize << " " << row.shadowSize;
       EXPECT_EQ(row.sizes[0], S32(projector.getTextureSlot().texture.getWidth()));
       EXPECT_LE(row.sizes[0], lxShadowProjector::getSharedDepthSize().x);
+   }
+}
+
+TEST_F(ShadowTest, SelfShadowingModesFollowTheQualityAndThePixelShaderVersion)
+{
+   struct Row
+   {
+      bool selfShadow;
+      S32 quality;
+      F32 pixelShaderVersion;
+      S32 mode;
+   };
+   const std::vector<Row> rows = {
+      {false, 0, 2.0f, 0}, {true, 0, 2.0f, 2}, {true, 1, 2.0f, 1},
+      {true, 2, 2.0f, 0},  {true, 0, 1.4f, 0},
+   };
+   ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
+   SceneLight sun;
+   sun.direction = Point3F(0, 0, -1);
+   auto* data = dynamic_cast<ShapeBaseData*>(Sim::findObject("ShadowedData"));
+   lxShadowProjector projector(shape, &sun, shape->getShapeInstance());
+   for (const Row& row : rows)
+   {
+      data->shadowSelfShadow = row.selfShadow;
+      LightManager::prefs().dynamicShadowQuality = row.quality;
+      mDevice->setPixelShaderVersion(row.pixelShaderVersion);
+      projector.render(2.0f);
+      EXPECT_EQ(row.mode, projector.getMode()) << row.selfShadow << " " << row.quality << " "
+                                               << row.pixelShaderVersion;
+   }
+}
+
+TEST_F(ShadowTest, TheSelfShadowPassRunsInTheDepthModesUpToLodThree)
+{
+   ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
+   SceneLight sun;
+   sun.direction = Point3F(0, 0, -1);
+   auto* data = dynamic_cast<ShapeBaseData*>(Sim::findObject("ShadowedData"));
+   // The receivers draw without culling; the shapes after them cull
+   // counter-clockwise faces, and nothing sets culling back.
+   const auto culledCounterClockwise = [&]
+   { return mDevice->getRenderState(GFXRSCullMode) == GFXCullCCW; };
+   struct Row
+   {
+      bool selfShadow;
+      F32 distance; // 40 = shadowMaxVisibleDistance: LOD 4
+      bool pass;
+   };
+   for (const Row& row : std::vector<Row>{{true, 5.0f, true}, {true, 40.0f, false},
+                                          {false, 5.0f, false}})
+   {
+      data->shadowSelfShadow = row.selfShadow;
+      lxShadowProjector projector(shape, &sun, shape->getShapeInstance());
+      projector.render(1.0f);
+      mDevice->setRenderState(GFXRSCullMode, GFXCullCW);
+      projector.render(row.distance);
+      EXPECT_EQ(row.pass, culledCounterClockwise()) << row.selfShadow << " " << row.distance;
+      EXPECT_EQ(2u, projector.getReceiverPassCount());
    }
 }
 
