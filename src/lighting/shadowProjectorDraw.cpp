@@ -21,9 +21,13 @@
 #include "sim/container.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
+constexpr F32 kReceiverDepthBias = -0.00002f;
+constexpr F32 kReceiverSlopeBias = -0.06f;
+
 GFXShader* programFor(ShaderData* shader)
 {
    if (!shader)
@@ -274,6 +278,11 @@ void lxShadowProjector::drawReceivers(F32 distance, F32 strength)
    device->setRenderState(GFXRSAlphaTestEnable, 1);
    device->setRenderState(GFXRSAlphaFunc, GFXCmpGreater);
    device->setRenderState(GFXRSAlphaRef, 0);
+   // The receivers lie on the surfaces they were cut from, drawn already
+   // through other transforms: pulled towards the camera as decals are, so
+   // that the depth test keeps them.
+   device->setRenderState(GFXRSDepthBias, std::bit_cast<U32>(kReceiverDepthBias));
+   device->setRenderState(GFXRSSlopeScaleDepthBias, std::bit_cast<U32>(kReceiverSlopeBias));
    device->setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
    device->setTexture(0, mTextureSlot.texture);
    if (!fast && mMode != 0)
@@ -308,6 +317,8 @@ void lxShadowProjector::drawReceivers(F32 distance, F32 strength)
       }
       GFX::primEnd();
    }
+   device->setRenderState(GFXRSDepthBias, 0);
+   device->setRenderState(GFXRSSlopeScaleDepthBias, 0);
    if (mMode != 0 && lodFor(distance) <= 3)
       drawSelfShadow(distance, strength);
    device->setTexture(0, nullptr);
