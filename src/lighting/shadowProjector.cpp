@@ -30,6 +30,15 @@ namespace
 {
 constexpr U32 kReceiverTypes = TerrainObjectType | InteriorObjectType | AtlasObjectType;
 constexpr U32 kDirectionInterval = 20;
+// Limits on what a server's datablock can ask of a shadow: the texture's
+// side, and the shadow box's reach (which bounds the receivers gathered).
+constexpr S32 kMaxShadowTextureSize = 2048;
+constexpr F32 kMaxShadowReach = 1000.0f;
+
+F32 boundedReach(F32 value)
+{
+   return value > 0.001f ? std::min(value, kMaxShadowReach) : 0.001f; // NaN too
+}
 
 GFXTexHandle gSharedDepth;
 
@@ -105,12 +114,12 @@ void lxShadowProjector::copyDatablockFields()
    mShadowDTSShadow = data->shadowDTSShadow;
    // A new size or self-shadowing needs new textures; a new box, new receivers.
    if (mShadowSelfShadow != data->shadowSelfShadow || mShadowSize != data->shadowSize ||
-       mShadowProjectionDistance != data->shadowProjectionDistance ||
+       mShadowProjectionDistance != boundedReach(data->shadowProjectionDistance) ||
        mShadowSphereAdjust != data->shadowSphereAdjust)
       mDirty = true;
    mShadowSelfShadow = data->shadowSelfShadow;
    mShadowSize = data->shadowSize;
-   mShadowProjectionDistance = data->shadowProjectionDistance;
+   mShadowProjectionDistance = boundedReach(data->shadowProjectionDistance);
    mShadowSphereAdjust = data->shadowSphereAdjust;
 }
 
@@ -159,7 +168,9 @@ void lxShadowProjector::setupTextures()
    mMode = mode;
    mDetailSizeAtSetup = detail;
    const S32 shift = std::clamp(detail, 0, 31);
-   const S32 size = std::max(64, mShadowSize >> shift);
+   // The size comes from the server's datablock: kept to what a texture
+   // can be.
+   const S32 size = std::clamp(mShadowSize >> shift, 64, kMaxShadowTextureSize);
    mLodSizes.push_back(Point2I(size, size));
    while (mLodSizes.size() < LodCount)
    {
@@ -278,8 +289,7 @@ void lxShadowProjector::computeLightSpace(const Point3F& direction, F32 d)
 void lxShadowProjector::calculateShadow()
 {
    const Point3F direction = shadowDirection();
-   const F32 d = std::max(mParentObject->getWorldSphere().radius * mShadowSphereAdjust * 1.2f,
-                          0.001f);
+   const F32 d = boundedReach(mParentObject->getWorldSphere().radius * mShadowSphereAdjust * 1.2f);
    const Point3F start = mParentObject->getRenderPosition() - direction * (d * 0.25f);
    const bool moved = mShadowCanMove && (direction != mDirection || start != mPosition);
    if (!mRecalculate && !moved)

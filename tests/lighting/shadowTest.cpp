@@ -317,6 +317,9 @@ TEST_F(ShadowTest, DetailSizeHalvesTheTextureDownToSixtyFourThenTheLodsHalveToFo
       {0, 256, {256, 128, 64, 32, 16}},
       {1, 256, {128, 64, 32, 16, 8}},
       {0, 64, {64, 32, 16, 8, 4}},
+      // A server's datablock asks for more than a texture can be.
+      {0, 1 << 20, {2048, 1024, 512, 256, 128}},
+      {0, -5, {64, 32, 16, 8, 4}},
    };
    ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
    SceneLight sun;
