@@ -10,22 +10,16 @@ convert -size 64x64 xc:'#c8c8c8' PNG32:"$1/ground.png"
 convert -size 4x4 xc:'#ffffff' PNG32:"$1/white.png"
 python3 - "$1" "$here/../../../tools" <<'PY'
 import os
-import struct
 import sys
 
 out, tools = sys.argv[1], sys.argv[2]
 sys.path.insert(0, tools)
 import dtsWriter  # noqa: E402
+from makeTerrain import POINTS, pack_file  # noqa: E402
 
 names = [b"shadowtest/images/ground.png"] + [b""] * 7
 with open(os.path.join(out, "flat.ter"), "wb") as f:
-    f.write(bytes([3]))
-    f.write(struct.pack("<H", 320) * 65536)
-    f.write(bytes(65536))
-    for name in names:
-        f.write(bytes([len(name)]) + name)
-    f.write(bytes([255]) * 65536)
-    f.write(struct.pack("<I", 0) * 2)
+    f.write(pack_file(3, [320] * POINTS, bytes(POINTS), names, {0: bytes([255]) * POINTS}))
 
 with open(os.path.join(out, "box.dts"), "wb") as f:
     f.write(dtsWriter.write({
