@@ -343,6 +343,29 @@ TEST_F(ShadowTest, DetailSizeHalvesTheTextureDownToSixtyFourThenTheLodsHalveToFo
    }
 }
 
+TEST_F(ShadowTest, ANewShadowSizeInTheDatablockTakesNewTexturesAtTheNextRender)
+{
+   ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
+   SceneLight sun;
+   sun.direction = Point3F(0, 0, -1);
+   auto* data = dynamic_cast<ShapeBaseData*>(Sim::findObject("ShadowedData"));
+   lxShadowProjector projector(shape, &sun, shape->getShapeInstance());
+   projector.render(2.0f);
+   GFXTextureObject* first = projector.getTextureSlot().texture;
+   ASSERT_TRUE(first);
+   EXPECT_EQ(128u, first->getBitmapWidth());
+   projector.render(2.0f);
+   EXPECT_EQ(first, (GFXTextureObject*)projector.getTextureSlot().texture);
+   EXPECT_EQ(1u, projector.getTextureDrawCount());
+
+   data->shadowSize = 256;
+   projector.render(2.0f);
+   EXPECT_EQ(256u, projector.getTextureSlot().texture.getWidth());
+   EXPECT_EQ(2u, projector.getTextureDrawCount());
+   // The old texture waits in its bucket for the next projector of its size.
+   EXPECT_EQ(1u, bucketOf(128, 128, first->getFormat()).cached.size());
+}
+
 TEST_F(ShadowTest, SelfShadowingModesFollowTheQualityAndThePixelShaderVersion)
 {
    struct Row
