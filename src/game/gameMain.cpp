@@ -33,6 +33,8 @@
 #include "interior/interiorMapRes.h"
 #include "interior/interiorRes.h"
 #include "lighting/shadowCache.h"
+#include "lighting/objectShadows.h"
+#include "lighting/shadowProjector.h"
 #include "math/mMath.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
@@ -295,8 +297,8 @@ void shutdownGame()
    shutdownScenes();
    MaterialPropertyMap::destroy();
    ActionMap::destroyGlobal();
-   lxShadowTextureCache::releaseAll();
-   lxShadowProjector::releaseSharedTexture();
+   lxShadowTextureCache::flushShadowTextures();
+   lxShadowProjector::releaseSharedDepthTarget();
    TerrainRender::shutdown();
 }
 
@@ -418,8 +420,8 @@ void processTimeEvent(const TimeEvent& event)
       GNet->processClient();
 
    Material::updateTime();
-   lxShadowProjector::updateAll();
-   lxShadowTextureCache::purgeStale();
+   ObjectShadows::cleanupShadowSets();
+   lxShadowTextureCache::cleanupShadowTextures();
    drawCanvasFrame();
    // A sound device asked for after this frame starts opening now, and one
    // opened meanwhile is taken over.

@@ -1,17 +1,79 @@
-// Shadow textures and projectors of the lighting system: periodic maintenance
-// on every time event and release at shutdown.
+// lxShadowTextureCache: the process-wide store of shadow textures. Shadow
+// projectors take a texture of the size and format they need and give it
+// back when they change size or go away; a given-back texture waits in its
+// bucket for the next projector that asks for the same kind, and is freed
+// once it has waited 30 seconds. Buckets are keyed by the CRC-32 of
+// (width, height, format); the root bucket, key 0, always exists and holds
+// nothing.
+//
+// Ownership: a texture is held either by one projector's handle
+// (lxShadowTextureHandle) or by its bucket's cached list, never both.
+// Main thread only; the timers read Platform::getTickCount.
 #pragma once
+
+#include "core/vector.h"
+#include "gfx/gfxEnums.h"
+#include "gfx/texture/gfxTextureHandle.h"
+
+class GFXTextureProfile;
+
+// The shadow textures' and the shared depth target's profiles (defined with
+// the lighting kit's other render targets, lxDRLSystem.cpp).
+extern GFXTextureProfile ShadowTargetTextureProfile;
+extern GFXTextureProfile ShadowZTargetTextureProfile;
+
+// A texture slot of a projector: the texture and the bucket it came from
+// (0: not from the cache).
+struct lxShadowTextureHandle
+{
+   GFXTexHandle texture;
+   U32 key = 0;
+};
 
 namespace lxShadowTextureCache
 {
-// At most once every 2000 ms, releases textures unused for 30000 ms.
-void purgeStale();
-void releaseAll();
+struct CachedTexture
+{
+   GFXTexHandle texture;
+   U32 releaseTime = 0; // tick count when it was given back
+};
+
+struct Bucket
+{
+   U32 key = 0;
+   GFXFormat format = GFXFormatR8G8B8A8;
+   U32 width = 0;
+   U32 height = 0;
+   S32 allocated = 0; // textures of this kind alive, held or cached
+   Vector<CachedTexture> cached;
+};
+
+// CRC-32 over width, height and format, each as a little-endian U32.
+U32 bucketKey(U32 width, U32 height, GFXFormat format);
+
+// Fills the handle with a texture of that kind: the most recently given
+// back one of its bucket, else a new blank one (null without a device).
+void acquireShadowTexture(lxShadowTextureHandle& handle, U32 width, U32 height, GFXFormat format);
+// Gives the handle's texture back to its bucket (a texture not from the
+// cache is only dropped) and empties the handle.
+void releaseShadowTexture(lxShadowTextureHandle& handle);
+// Frees every cached texture; every bucket's allocated count becomes 0.
+void flushShadowTextures();
+// Every time event: at most once every 2000 ms, frees textures given back
+// 30000 ms or more ago, then prints the statistics when
+// $pref::LightManager::lxShowCacheStats is set.
+void cleanupShadowTextures();
+// The statistics at warning level: every bucket in key order, then totals.
+void printStats();
+
+// The bucket of a key, or null (tests and statistics).
+const Bucket* findBucket(U32 key);
 } // namespace lxShadowTextureCache
 
-namespace lxShadowProjector
+namespace lxShadowTimers
 {
-// At most once every 2000 ms, the projectors' periodic maintenance.
-void updateAll();
-void releaseSharedTexture();
-} // namespace lxShadowProjector
+// The timers' rule: a clock that went back (a wrapped tick count) resets
+// last to 0 and answers false; else true, with last = now, once interval
+// milliseconds have passed.
+bool intervalElapsed(U32 now, U32& last, U32 interval);
+} // namespace lxShadowTimers

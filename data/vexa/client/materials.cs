@@ -139,3 +139,40 @@ new ShaderData(AtlasBlender11BShader)
 };
 
 initRenderInstManager();
+
+// Shape shadows: the shadow texture drawn from the light (coverage, or depth
+// for self-shadowing modes) and the receivers with it projected on them.
+new ShaderData(ShadowBuilderShader_1_1)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/shadowBuilderV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/shadowBuilder11P.hlsl";
+   pixVersion = 1.1;
+};
+
+new ShaderData(ShadowBuilderShader_2_0)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/shadowBuilderV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/shadowBuilder20P.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(ShadowShader_1_1)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/shadowV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/shadowP.hlsl";
+   pixVersion = 1.1;
+};
+
+new ShaderData(ShadowShader_2_0)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/shadowV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/shadowP.hlsl";
+   pixVersion = 2.0;
+};
+
+new ShaderData(ShadowShaderHigh_2_0)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/shadowV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/shadowHighP.hlsl";
+   pixVersion = 2.0;
+};

@@ -2,6 +2,7 @@
 // frame steps, cloak/hide/fade, screen effects, names, camera and eye, the
 // container reaction and the collision notification queue.
 #include "game/shapeBase/shapeBase.h"
+#include "lighting/objectShadows.h"
 
 #include "game/objects/physicalZone.h"
 

@@ -63,6 +63,7 @@
 #include <memory>
 
 class GFXCubemap;
+class ObjectShadows;
 class TSShape;
 class TSShapeInstance;
 class TSThread;
@@ -483,6 +484,9 @@ public:
    // Where the slot's animation thread stands (0..1); 0 without one.
    F32 getThreadPos(U32 slot) const;
    TSShapeInstance* getShapeInstance() const { return mShapeInstance.get(); }
+   // The shape's shadow set, made when first asked for (most shapes of a
+   // battle never draw a shadow).
+   ObjectShadows& getShadows();
 
    // --- sounds ---------------------------------------------------------------------------------
    void playAudio(U32 slot, AudioProfile* profile);
@@ -681,6 +685,7 @@ protected:
    GFXCubemap* mReflectionMap = nullptr; // owned
    // The instance of the datablock's shape, once one is assigned.
    std::unique_ptr<TSShapeInstance> mShapeInstance;
+   std::unique_ptr<ObjectShadows> mShadows; // see getShadows
 
    U32 mShapeNameHandle = 0; // network string ids, 0 none
    U32 mSkinNameHandle = 0;

@@ -15,6 +15,7 @@
 #include "gfx/texture/gfxCubemap.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"
+#include "lighting/objectShadows.h"
 #include "gfx/materials/matInstance.h"
 #include "gfx/materials/material.h"
 #include "gfx/renderInstance/renderInstMgr.h"
@@ -141,6 +142,13 @@ void ShapeBase::renderImage(SceneState*, S32 slot)
    instance->render();
    device->popWorldMatrix();
    device->setProjectionMatrix(projection);
+}
+
+ObjectShadows& ShapeBase::getShadows()
+{
+   if (!mShadows)
+      mShadows = std::make_unique<ObjectShadows>();
+   return *mShadows;
 }
 
 // Shadow instances come back here from the object bin.

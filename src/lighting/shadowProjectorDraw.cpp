@@ -1,0 +1,335 @@
+// The shadow projector's two passes: the shape drawn from the light into the
+// shadow texture, and the receivers drawn with the texture projected on
+// them (multiplied into what the scene drew there).
+//
+// Shader constants (vertex c / pixel c registers):
+//   builder:  c4 (d + projection distance, d, 1 / d); pixel c1 (1, 0, 0, 0)
+//   receiver: c0-c3 projection x view x world x shadow-to-world (transposed),
+//             c4-c7 identity, c8 (d + projection distance, d, 1 / d),
+//             c9 and pixel c0 (o, o, w, 1 / w) with o = 1.25 / (w - 1),
+//             c10 (bias, 0.0005), c12 (0, -1, 0); pixel c3 the shadow colour.
+#include "lighting/shadowProjector.h"
+
+#include "collision/concretePolyList.h"
+#include "game/shapeBase/shapeBase.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/materials/shaderData.h"
+#include "gfx/primBuilder.h"
+#include "lighting/lxDRLSystem.h"
+#include "lighting/sceneLight.h"
+#include "shapes/tsShapeInstance.h"
+#include "sim/container.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace
+{
+constexpr F32 kReceiverDepthBias = -0.00002f;
+constexpr F32 kReceiverSlopeBias = -0.06f;
+
+GFXShader* programFor(ShaderData* shader)
+{
+   if (!shader)
+      return nullptr;
+   if (!shader->getShader())
+      shader->initShader();
+   return shader->getShader();
+}
+
+void putVertexConst(GFXDevice* device, U32 reg, F32 x, F32 y, F32 z, F32 w)
+{
+   const F32 values[4] = {x, y, z, w};
+   device->setVertexShaderConstF(reg, values, 1);
+}
+
+void putPixelConst(GFXDevice* device, U32 reg, F32 x, F32 y, F32 z, F32 w)
+{
+   const F32 values[4] = {x, y, z, w};
+   device->setPixelShaderConstF(reg, values, 1);
+}
+
+void putVertexMatrix(GFXDevice* device, U32 reg, const MatrixF& matrix)
+{
+   MatrixF transposed = matrix;
+   transposed.transpose();
+   device->setVertexShaderConstF(reg, transposed.m, 4);
+}
+
+// World-space triangles of the shape to the shadow texture's clip space:
+// shadow x and z over d give clip x and y; (y + d) / (2d + projection
+// distance) the depth.
+struct TextureSpace
+{
+   MatrixF worldToShadow;
+   F32 radius;
+   F32 depthScale;
+
+   Point3F toClip(const Point3F& world) const
+   {
+      Point3F s;
+      worldToShadow.mulPoint(world, s);
+      return Point3F(s.x / radius, -s.z / radius, (s.y + radius) * depthScale);
+   }
+};
+
+void drawPolyList(const ConcretePolyList& list, const TextureSpace& space)
+{
+   for (const PolyListPoly& poly : list.mPolyList)
+   {
+      if (poly.vertexCount < 3)
+         continue;
+      GFX::primBegin(GFXTriangleList, (poly.vertexCount - 2) * 3);
+      GFX::primColor4f(1, 1, 1, 1);
+      const Point3F first = space.toClip(list.mVertexList[list.mIndexList[poly.vertexStart]]);
+      for (U32 k = 1; k + 1 < poly.vertexCount; ++k)
+      {
+         const U32 at = poly.vertexStart + k;
+         GFX::primVertex3fv(first);
+         GFX::primVertex3fv(space.toClip(list.mVertexList[list.mIndexList[at]]));
+         GFX::primVertex3fv(space.toClip(list.mVertexList[list.mIndexList[at + 1]]));
+      }
+      GFX::primEnd();
+   }
+}
+
+// The world-space polygons of an instance's current detail, placed by
+// transform and scale; false when it draws nothing.
+bool gatherPolys(TSShapeInstance* instance, const MatrixF& transform, const Point3F& scale,
+                 ConcretePolyList& list)
+{
+   if (!instance || instance->getCurrentDetail() < 0)
+      return false;
+   list.setTransform(&transform, scale);
+   instance->buildPolyList(&list, instance->getCurrentDetail());
+   return true;
+}
+
+// fn(instance, transform) for the shape and each of its mounted images.
+template <class Fn> void forEachPlacedInstance(ShapeBase* shape, Fn&& fn)
+{
+   fn(shape->getShapeInstance(), shape->getRenderTransform());
+   for (U32 slot = 0; slot < ShapeBase::MaxMountedImages; ++slot)
+   {
+      const ShapeBase::MountedImage& image = shape->getImageSlot(slot);
+      if (!image.dataBlock || !image.shapeInstance)
+         continue;
+      MatrixF placed;
+      shape->getRenderImageTransform(slot, &placed);
+      fn(image.shapeInstance.get(), placed);
+   }
+}
+
+// The shadow colour of strength g for a light colour: each channel
+// g x (c + (1 - c) x 0.8), alpha g.
+void putShadowColour(GFXDevice* device, const ColorF& light, F32 g)
+{
+   F32 colour[4];
+   for (U32 c = 0; c < 3; ++c)
+   {
+      const F32 channel = (&light.red)[c];
+      colour[c] = std::clamp(g * (channel + (1.0f - channel) * 0.8f), 0.0f, 1.0f);
+   }
+   colour[3] = g;
+   device->setPixelShaderConstF(3, colour, 1);
+}
+
+// The polygons of an instance's current detail as fans in the shadow
+// space (the receivers' vertex layout).
+void drawInstanceInShadowSpace(TSShapeInstance* instance, const MatrixF& transform,
+                               const Point3F& scale, const MatrixF& worldToShadow)
+{
+   ConcretePolyList list;
+   if (!gatherPolys(instance, transform, scale, list))
+      return;
+   for (const PolyListPoly& poly : list.mPolyList)
+   {
+      if (poly.vertexCount < 3)
+         continue;
+      GFX::primBegin(GFXTriangleFan, poly.vertexCount);
+      GFX::primColor4f(1, 1, 1, 1);
+      for (U32 k = 0; k < poly.vertexCount; ++k)
+      {
+         Point3F point;
+         worldToShadow.mulPoint(list.mVertexList[list.mIndexList[poly.vertexStart + k]], point);
+         GFX::primTexCoord2f(poly.plane.x, poly.plane.z);
+         GFX::primVertex3fv(point);
+      }
+      GFX::primEnd();
+   }
+}
+
+void drawShapeInShadowSpace(ShapeBase* shape, const MatrixF& worldToShadow)
+{
+   forEachPlacedInstance(shape, [&](TSShapeInstance* instance, const MatrixF& transform)
+                         { drawInstanceInShadowSpace(instance, transform, shape->getScale(),
+                                                     worldToShadow); });
+}
+} // namespace
+
+void lxShadowProjector::drawSelfShadow(F32 distance, F32 strength)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   GFXShader* program = programFor(mShadowShader);
+   if (!program)
+      return;
+   const F32 near = distance * 0.25f;
+   const F32 g = std::clamp(mShadowIntensity * strength * 0.25f, 0.0f, 1.0f) *
+                 std::clamp((1.0f - near * near) * 1.5f, 0.0f, 1.0f);
+   device->setRenderState(GFXRSCullMode, GFXCullCCW);
+   device->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterPoint);
+   device->setSamplerStateCached(0, GFXSAMPMinFilter, GFXTextureFilterPoint);
+   device->setShader(program);
+   putShadowColour(device, mLight->color, g);
+   drawShapeInShadowSpace(mParentObject, mWorldToShadow);
+   if (mShadowDTSShadow)
+   {
+      Vector<SceneObject*> around;
+      gClientContainer.findObjects(mShadowWorldBox, ShapeBaseObjectType, around);
+      for (SceneObject* object : around)
+         if (object != mParentObject)
+            if (auto* shape = dynamic_cast<ShapeBase*>(object))
+               drawShapeInShadowSpace(shape, mWorldToShadow);
+   }
+   for (U32 stage = 1; stage < 4; ++stage)
+      device->setTexture(stage, nullptr);
+   for (U32 stage = 4; stage >= 1; --stage)
+      device->setTextureStageState(stage, GFXTSSColorOp, GFXTOPDisable);
+}
+
+void lxShadowProjector::drawShapeMeshes(ShapeBase* shape, const MatrixF& worldToShadow)
+{
+   const TextureSpace space{worldToShadow, mRadius,
+                            1.0f / (2.0f * mRadius + mShadowProjectionDistance)};
+   forEachPlacedInstance(shape, [&](TSShapeInstance* instance, const MatrixF& transform)
+                         {
+                            ConcretePolyList list;
+                            if (gatherPolys(instance, transform, shape->getScale(), list))
+                               drawPolyList(list, space);
+                         });
+}
+
+void lxShadowProjector::drawShadowTexture()
+{
+   GFXDevice* device = GFXDevice::getActive();
+   GFXShader* builder = programFor(mBuilderShader);
+   if (!device || !builder)
+      return;
+   ++mTextureDrawCount;
+   const RectI viewport = device->getViewport();
+   const MatrixF projection = device->getProjectionMatrix();
+   device->pushActiveRenderTarget();
+   device->pushDepthStencil();
+   device->setRenderTarget(mTextureSlot.texture);
+   device->setDepthStencil(getSharedDepthTarget());
+   device->setViewport(RectI(0, 0, S32(mTextureSlot.texture.getWidth()),
+                             S32(mTextureSlot.texture.getHeight())));
+   device->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer,
+                 mMode == 0 ? ColorI(0, 0, 0, 255) : ColorI(0, 0, 255, 255), 1.0f, 0);
+   device->pushWorldMatrix();
+   device->setWorldMatrix(MatrixF());
+   device->setProjectionMatrix(MatrixF());
+   device->setRenderState(GFXRSCullMode, GFXCullNone);
+   device->setRenderState(GFXRSLighting, 0);
+   device->setRenderState(GFXRSAlphaBlendEnable, 1);
+   device->setRenderState(GFXRSZEnable, 1);
+   device->setRenderState(GFXRSZWriteEnable, 1);
+   device->setRenderState(GFXRSSrcBlend, GFXBlendOne);
+   device->setRenderState(GFXRSDestBlend, GFXBlendZero);
+   device->setTextureStageState(0, GFXTSSColorOp, GFXTOPDisable);
+   device->setShader(builder);
+   putVertexConst(device, 4, mRadius + mShadowProjectionDistance, mRadius, mInvRadius, 0);
+   putPixelConst(device, 1, 1, 0, 0, 0);
+   drawShapeMeshes(mParentObject, mWorldToShadow);
+   device->disableShaders();
+   device->popWorldMatrix();
+   device->setProjectionMatrix(projection);
+   device->popDepthStencil();
+   device->popActiveRenderTarget();
+   device->setViewport(viewport);
+}
+
+void lxShadowProjector::drawReceivers(F32 distance, F32 strength)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   // Mode 0 is the one whose shadow shader is "ShadowShader_1_1".
+   const bool fast =
+      mFastPartitionShader && lxDRLSystem::getFormats().shadowTargetNotFloat && mMode != 0;
+   GFXShader* program = programFor(fast ? mFastPartitionShader : mShadowShader);
+   if (!device || !program)
+      return;
+   ++mReceiverPassCount;
+   const F32 g = std::clamp(mShadowIntensity * strength * 0.25f, 0.0f, 1.0f);
+   const F32 w = F32(std::max(2u, mTextureSlot.texture.getWidth()));
+   const F32 o = 1.25f / (w - 1.0f);
+   const Box3F& box = mParentObject->getWorldBox();
+   const Point3F centre = box.getCenter();
+   const F32 reach = (box.maxExtents - centre).len() * mShadowSphereAdjust;
+   const F32 bias = mShadowBias * reach * reach;
+
+   device->pushWorldMatrix();
+   device->setRenderState(GFXRSCullMode, GFXCullNone);
+   device->setRenderState(GFXRSLighting, 0);
+   device->setRenderState(GFXRSAlphaBlendEnable, 1);
+   device->setRenderState(GFXRSZEnable, 1);
+   device->setRenderState(GFXRSZWriteEnable, 0);
+   device->setRenderState(GFXRSSrcBlend, GFXBlendDestColor);
+   device->setRenderState(GFXRSDestBlend, GFXBlendZero);
+   device->setRenderState(GFXRSAlphaTestEnable, 1);
+   device->setRenderState(GFXRSAlphaFunc, GFXCmpGreater);
+   device->setRenderState(GFXRSAlphaRef, 0);
+   // The receivers lie on the surfaces they were cut from, drawn already
+   // through other transforms: pulled towards the camera as decals are, so
+   // that the depth test keeps them.
+   device->setRenderState(GFXRSDepthBias, std::bit_cast<U32>(kReceiverDepthBias));
+   device->setRenderState(GFXRSSlopeScaleDepthBias, std::bit_cast<U32>(kReceiverSlopeBias));
+   device->setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
+   device->setTexture(0, mTextureSlot.texture);
+   if (!fast && mMode != 0)
+   {
+      device->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterPoint);
+      device->setSamplerStateCached(0, GFXSAMPMinFilter, GFXTextureFilterPoint);
+      device->setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
+   }
+   device->setShader(program);
+   putPixelConst(device, 0, o, o, w, 1.0f / w);
+   putVertexConst(device, 9, o, o, w, 1.0f / w);
+   putVertexConst(device, 12, 0, -1, 0, 0);
+   putShadowColour(device, mLight->color, g);
+   MatrixF toScreen;
+   toScreen.mul(device->getProjectionMatrix(), device->getWorldMatrix());
+   toScreen.mul(mShadowToWorld);
+   putVertexMatrix(device, 0, toScreen);
+   putVertexMatrix(device, 4, MatrixF());
+   putVertexConst(device, 8, mRadius + mShadowProjectionDistance, mRadius, mInvRadius, 0);
+   putVertexConst(device, 10, bias, 0.0005f, 0, 0);
+   for (const ReceiverPoly& poly : mReceiverPolys)
+   {
+      if (poly.vertexCount < 3)
+         continue;
+      GFX::primBegin(GFXTriangleFan, poly.vertexCount);
+      GFX::primColor4f(1, 1, 1, 1);
+      for (U32 k = 0; k < poly.vertexCount; ++k)
+      {
+         const ReceiverVertex& vertex = mReceiverVertices[poly.vertexStart + k];
+         GFX::primTexCoord2f(vertex.normal.x, vertex.normal.z);
+         GFX::primVertex3fv(vertex.position);
+      }
+      GFX::primEnd();
+   }
+   device->setRenderState(GFXRSDepthBias, 0);
+   device->setRenderState(GFXRSSlopeScaleDepthBias, 0);
+   if (mMode != 0 && lodFor(distance) <= 3)
+      drawSelfShadow(distance, strength);
+   device->setTexture(0, nullptr);
+   device->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterLinear);
+   device->setSamplerStateCached(0, GFXSAMPMinFilter, GFXTextureFilterLinear);
+   device->setTextureStageState(0, GFXTSSColorOp, GFXTOPDisable);
+   device->setRenderState(GFXRSZEnable, 1);
+   device->setRenderState(GFXRSZWriteEnable, 1);
+   device->setRenderState(GFXRSSrcBlend, GFXBlendOne);
+   device->setRenderState(GFXRSDestBlend, GFXBlendZero);
+   device->setRenderState(GFXRSAlphaTestEnable, 0);
+   device->popWorldMatrix();
+   device->disableShaders();
+}

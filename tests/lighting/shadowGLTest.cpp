@@ -1,0 +1,196 @@
+// A shape's shadow drawn by the OpenGL device with the game's own shadow
+// programs: a triangle shape (tests/fixtures/game/shapeBasePlain.dts, the
+// triangle (0, 0), (1, 0), (0, 1) at z = 0) under a light straight from
+// above, over a flat receiver at z = -2, seen from above. The ground under
+// the triangle darkens; the ground beside it keeps its colour.
+#include "../consoleTestSupport.h"
+#include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
+#include "../gfx/glTestSupport.h"
+
+#include "collision/abstractPolyList.h"
+#include "core/resManager.h"
+#include "game/shapeBase/shapeBase.h"
+#include "lighting/lightManager.h"
+#include "lighting/lxDRLSystem.h"
+#include "lighting/shadowCache.h"
+#include "lighting/shadowProjector.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRoot.h"
+#include "shapes/tsShape.h"
+#include "shapes/tsShapeInstance.h"
+#include "sim/sceneObject.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+// A flat square of ground at height z, facing up, as a terrain gives it.
+class FlatGround : public SceneObject
+{
+public:
+   FlatGround(F32 half, F32 z) : mHalf(half), mZ(z)
+   {
+      mNetFlags |= IsGhost;
+      mTypeMask |= TerrainObjectType;
+      mObjBox = Box3F(-half, -half, z - 0.1f, half, half, z + 0.1f);
+      setTransform(MatrixF());
+   }
+   ~FlatGround() override { removeFromScene(); }
+   bool buildPolyList(AbstractPolyList* list, const Box3F&, const SphereF&) override
+   {
+      const MatrixF identity;
+      list->setObject(this);
+      list->setTransform(&identity, Point3F(1, 1, 1));
+      // Clockwise seen from above, as the engine winds front faces.
+      const U32 base = list->addPoint(Point3F(-mHalf, -mHalf, mZ));
+      list->addPoint(Point3F(-mHalf, mHalf, mZ));
+      list->addPoint(Point3F(mHalf, mHalf, mZ));
+      list->addPoint(Point3F(mHalf, -mHalf, mZ));
+      list->begin(0, 0);
+      for (U32 i = 0; i < 4; ++i)
+         list->vertex(base + i);
+      list->plane(PlaneF(Point3F(0, 0, mZ), Point3F(0, 0, 1)));
+      list->end();
+      return true;
+   }
+
+private:
+   F32 mHalf, mZ;
+};
+
+class ShadowShapeGhost : public ShapeBase
+{
+public:
+   ShadowShapeGhost() { mNetFlags |= IsGhost; }
+};
+
+class ShadowGLTest : public GLDeviceTest
+{
+protected:
+   static constexpr U32 Side = 64;
+
+   void SetUp() override
+   {
+      std::filesystem::create_directories(mRoot.path() + "/common/shapes");
+      std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/game/shapeBasePlain.dts",
+                                 mRoot.path() + "/common/shapes/shapeBasePlain.dts");
+      mCwd = std::make_unique<WorkingDirectory>(mRoot.path());
+      Sim::init();
+      TSShape::initStatics();
+      ResManager::create();
+      ResourceManager->registerExtension(".dts", constructTSShape);
+      const char* mods[] = {"common"};
+      ResourceManager->setModPaths(1, mods);
+      GLDeviceTest::SetUp();
+      mTarget = makeTarget(Side, Side);
+      lxDRLSystem::selectFormats();
+      LightManager::registerPrefs();
+      LightManager::prefs() = LightManager::Prefs();
+      gClientSceneGraph = new SceneGraph(true);
+      gClientSceneRoot = new SceneRoot;
+      gClientSceneGraph->addObjectToScene(gClientSceneRoot);
+
+      const std::string shaders = std::string(THAUM_DATA) + "/vexa/shaders/";
+      const std::string script =
+         "new ShaderData(ShadowBuilderShader_1_1) { DXVertexShaderFile = \"" + shaders +
+         "shadowBuilderV.hlsl\"; DXPixelShaderFile = \"" + shaders +
+         "shadowBuilder11P.hlsl\"; pixVersion = 1.1; };"
+         "new ShaderData(ShadowShader_1_1) { DXVertexShaderFile = \"" + shaders +
+         "shadowV.hlsl\"; DXPixelShaderFile = \"" + shaders + "shadowP.hlsl\"; pixVersion = 1.1; };"
+         "datablock ShapeBaseData(PlainShadowData) { shapeFile = \"common/shapes/shapeBasePlain.dts\";"
+         " shadowEnable = true; shadowSize = 64; shadowMaxVisibleDistance = 100;"
+         " shadowProjectionDistance = 10; };";
+      evalScript(script);
+   }
+   void TearDown() override
+   {
+      mGround.reset();
+      if (mShape)
+         mShape->deleteObject();
+      lxShadowTextureCache::flushShadowTextures();
+      lxShadowProjector::releaseSharedDepthTarget();
+      delete gClientSceneRoot;
+      delete gClientSceneGraph;
+      gClientSceneRoot = nullptr;
+      gClientSceneGraph = nullptr;
+      evalScript("ShadowBuilderShader_1_1.delete(); ShadowShader_1_1.delete();"
+                 "PlainShadowData.delete();");
+      GLDeviceTest::TearDown();
+      Sim::shutdown();
+      ResManager::destroy();
+      mCwd.reset();
+   }
+
+   // Looks straight down from (0, 0, height): camera x is world x, camera
+   // up is world y; a 90-degree view.
+   void lookDown(F32 height)
+   {
+      MatrixF camera;
+      camera.setColumn(0, Point3F(1, 0, 0));
+      camera.setColumn(1, Point3F(0, 0, -1));
+      camera.setColumn(2, Point3F(0, 1, 0));
+      camera.setColumn(3, Point3F(0, 0, height));
+      camera.inverse();
+      mDevice->setFrustum(-0.1f, 0.1f, -0.1f, 0.1f, 0.1f, 100.0f);
+      mDevice->setWorldMatrix(camera);
+   }
+
+   // The pixel that shows ground point (x, y) at depth below the camera.
+   static std::pair<U32, U32> pixelOf(F32 x, F32 y, F32 depth)
+   {
+      const F32 half = F32(Side) * 0.5f;
+      return {U32(half + x / depth * half), U32(half - y / depth * half)};
+   }
+
+   TempDir mRoot;
+   std::unique_ptr<WorkingDirectory> mCwd;
+   std::unique_ptr<FlatGround> mGround;
+   SimObjectPtr<ShadowShapeGhost> mShape;
+};
+
+TEST_F(ShadowGLTest, TheGroundUnderTheShapeDarkensAndTheGroundBesideItDoesNot)
+{
+   mShape = new ShadowShapeGhost;
+   mShape->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("PlainShadowData")));
+   ASSERT_TRUE(mShape->registerObject());
+   ASSERT_TRUE(mShape->getShapeInstance());
+   mShape->getShapeInstance()->setCurrentDetail(0);
+   mShape->getShapeInstance()->animate();
+   mGround = std::make_unique<FlatGround>(20.0f, -2.0f);
+   mGround->addToScene();
+
+   useTarget(mTarget);
+   mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer, ColorI(200, 200, 200, 255),
+                  1.0f, 0);
+   lookDown(0.5f);
+   SceneLight sun;
+   sun.type = SceneLight::Vector;
+   sun.direction = Point3F(0, 0, -1);
+   sun.color = ColorF(1, 1, 1, 1);
+   lxShadowProjector projector(mShape, &sun, mShape->getShapeInstance());
+   {
+      ConsoleCapture capture;
+      projector.render(3.0f);
+      EXPECT_TRUE(capture.errors().empty()) << capture.errors().front();
+   }
+   ASSERT_EQ(1u, projector.getTextureDrawCount());
+   ASSERT_EQ(1u, projector.getReceiverPassCount());
+   EXPECT_GT(projector.getReceiverPolyCount(), 0u);
+
+   const std::unique_ptr<GBitmap> shot = read();
+   const F32 depth = 2.5f;
+   const auto under = pixelOf(0.3f, 0.3f, depth);
+   const ColorI shaded = pixel(*shot, under.first, under.second);
+   EXPECT_LT(shaded.red, 140) << "under the triangle";
+   EXPECT_GT(shaded.red, 60) << "a shadow darkens, it does not blacken";
+   // Beside the triangle: mirrored across either axis, and beyond its edge.
+   for (const Point2F& beside : {Point2F(0.3f, -0.3f), Point2F(-0.3f, 0.3f), Point2F(0.8f, 0.8f)})
+   {
+      const auto at = pixelOf(beside.x, beside.y, depth);
+      EXPECT_EQ(200, pixel(*shot, at.first, at.second).red) << beside.x << ", " << beside.y;
+   }
+}
+} // namespace

@@ -1,0 +1,469 @@
+// Shape shadows on the null device: the shadow texture cache (reuse, the
+// 30-second idle limit on a clock the test drives, a wrapped tick, the
+// statistics), shadow sets (one projector in single-shadow mode, idle
+// projectors and sets dropped) and projectors (LOD sizes, the visible
+// distance, a point light out of range).
+#include "../core/consoleCapture.h"
+#include "lightingTestSupport.h"
+
+#include "game/shapeBase/shapeBase.h"
+#include "gfx/Null/gfxRecordingDevice.h"
+#include "gfx/gfxShader.h"
+#include "lighting/objectShadows.h"
+#include "lighting/shadowCache.h"
+#include "lighting/shadowProjector.h"
+#include "platform/platformTimer.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+U32 gShadowTestTick = 0;
+U32 shadowTestTick()
+{
+   return gShadowTestTick;
+}
+
+// The recording device with programs: every shader it is asked for is a
+// program of its own, kept until the device goes.
+class ShaderRecordingDevice : public GFXRecordingDevice
+{
+public:
+   U32 reservedQuery() const override { return 1; } // it makes programs
+   GFXShader* createShader(const char*, const char*, F32) override
+   {
+      mShaders.push_back(std::make_unique<GFXShader>());
+      return mShaders.back().get();
+   }
+   std::vector<std::unique_ptr<GFXShader>> mShaders;
+
+   U32 drawsInto(GFXTextureObject* target) const
+   {
+      U32 count = 0;
+      const void* current = nullptr;
+      for (const GFXRecord& record : mLog)
+      {
+         if (record.kind == GFXRecord::RenderTarget && record.a == 0)
+            current = record.object;
+         count += record.kind == GFXRecord::Draw && current == target;
+      }
+      return count;
+   }
+};
+
+// A shape ghost in the client scene with the given datablock.
+class ShadowShape : public ShapeBase
+{
+public:
+   ShadowShape() { mNetFlags |= IsGhost; }
+   ~ShadowShape() override { removeFromScene(); }
+};
+
+class ShadowTest : public LightingWorld
+{
+protected:
+   void SetUp() override
+   {
+      LightingWorld::SetUp();
+      mDevice = new ShaderRecordingDevice;
+      GFXDevice::setActive(S32(mDevice->getDeviceIndex()));
+      {
+         ConsoleCapture quiet;
+         mDevice->init(GFXVideoMode());
+      }
+      gShadowTestTick = 100000;
+      Platform::setTickCountSource(&shadowTestTick);
+      // Shaders of the game's data, by name; the null device makes any.
+      evalScript("new ShaderData(ShadowBuilderShader_1_1) {};"
+                 "new ShaderData(ShadowShader_1_1) {};"
+                 "new ShaderData(ShadowBuilderShader_2_0) {};"
+                 "new ShaderData(ShadowShader_2_0) {};"
+                 "new ShaderData(ShadowShaderHigh_2_0) {};"
+                 "datablock ShapeBaseData(ShadowedData) { shadowEnable = true; shadowSize = 128;"
+                 " shadowMaxVisibleDistance = 40; };");
+   }
+   void TearDown() override
+   {
+      for (SimObjectPtr<SimObject>& object : mMade)
+         if (object)
+            object->deleteObject();
+      mShapes.clear();
+      lxShadowTextureCache::flushShadowTextures();
+      lxShadowProjector::releaseSharedDepthTarget();
+      evalScript("ShadowBuilderShader_1_1.delete(); ShadowShader_1_1.delete(); ShadowedData.delete();"
+                 "ShadowBuilderShader_2_0.delete(); ShadowShader_2_0.delete();"
+                 "ShadowShaderHigh_2_0.delete();");
+      Platform::setTickCountSource(nullptr);
+      GFXDevice::destroyAll();
+      LightingWorld::TearDown();
+   }
+   ShadowShape* shapeAt(const Point3F& position)
+   {
+      auto* shape = new ShadowShape;
+      shape->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("ShadowedData")));
+      MatrixF transform;
+      transform.setPosition(position);
+      shape->setTransform(transform);
+      shape->setRenderTransform(transform);
+      shape->addToScene();
+      mShapes.emplace_back(shape);
+      return shape;
+   }
+   static lxShadowTextureCache::Bucket bucketOf(U32 width, U32 height, GFXFormat format)
+   {
+      const lxShadowTextureCache::Bucket* bucket =
+         lxShadowTextureCache::findBucket(lxShadowTextureCache::bucketKey(width, height, format));
+      return bucket ? *bucket : lxShadowTextureCache::Bucket();
+   }
+
+   std::vector<std::unique_ptr<ShadowShape>> mShapes;
+   std::vector<SimObjectPtr<SimObject>> mMade;
+   ShaderRecordingDevice* mDevice = nullptr;
+};
+
+// --- texture cache -----------------------------------------------------------------------------
+
+TEST(ShadowTimerTest, IntervalRuleFiresOnceDueAndResetsWhenTheClockGoesBack)
+{
+   struct Row
+   {
+      U32 now, last, interval;
+      bool fires;
+      U32 lastAfter;
+   };
+   const std::vector<Row> rows = {
+      {5000, 3000, 2000, true, 5000},  // exactly due
+      {4999, 3000, 2000, false, 3000}, // one short
+      {100, 3000, 2000, false, 0},     // the tick wrapped: reset, not fired
+      {0xFFFFFFF0u, 0, 30000, true, 0xFFFFFFF0u},
+   };
+   for (const Row& row : rows)
+   {
+      U32 last = row.last;
+      EXPECT_EQ(row.fires, lxShadowTimers::intervalElapsed(row.now, last, row.interval))
+         << row.now << " after " << row.last;
+      EXPECT_EQ(row.lastAfter, last) << row.now << " after " << row.last;
+   }
+}
+
+TEST_F(ShadowTest, AGivenBackTextureIsTakenAgainAndFreedAfterThirtyIdleSeconds)
+{
+   lxShadowTextureHandle first;
+   lxShadowTextureCache::acquireShadowTexture(first, 32, 32, GFXFormatR8G8B8A8);
+   ASSERT_TRUE(first.texture);
+   GFXTextureObject* texture = first.texture;
+   EXPECT_EQ(32u, first.texture.getWidth());
+   EXPECT_EQ(1, bucketOf(32, 32, GFXFormatR8G8B8A8).allocated);
+
+   lxShadowTextureCache::releaseShadowTexture(first);
+   EXPECT_FALSE(first.texture);
+   EXPECT_EQ(1u, bucketOf(32, 32, GFXFormatR8G8B8A8).cached.size());
+   gShadowTestTick += 29000;
+   lxShadowTextureHandle again;
+   lxShadowTextureCache::acquireShadowTexture(again, 32, 32, GFXFormatR8G8B8A8);
+   EXPECT_EQ(texture, (GFXTextureObject*)again.texture);
+   EXPECT_EQ(1, bucketOf(32, 32, GFXFormatR8G8B8A8).allocated);
+
+   // Another kind is another bucket and another texture.
+   lxShadowTextureHandle other;
+   lxShadowTextureCache::acquireShadowTexture(other, 16, 16, GFXFormatR8G8B8A8);
+   EXPECT_NE(texture, (GFXTextureObject*)other.texture);
+   EXPECT_EQ(1, bucketOf(16, 16, GFXFormatR8G8B8A8).allocated);
+
+   lxShadowTextureCache::releaseShadowTexture(again);
+   gShadowTestTick += 29999;
+   lxShadowTextureCache::cleanupShadowTextures();
+   EXPECT_EQ(1u, bucketOf(32, 32, GFXFormatR8G8B8A8).cached.size());
+   gShadowTestTick += 2000;
+   lxShadowTextureCache::cleanupShadowTextures();
+   EXPECT_EQ(0u, bucketOf(32, 32, GFXFormatR8G8B8A8).cached.size());
+   EXPECT_EQ(0, bucketOf(32, 32, GFXFormatR8G8B8A8).allocated);
+   // The held one stays.
+   EXPECT_EQ(1, bucketOf(16, 16, GFXFormatR8G8B8A8).allocated);
+   lxShadowTextureCache::releaseShadowTexture(other);
+}
+
+TEST_F(ShadowTest, AWrappedTickResetsTheTimersInsteadOfFreeingEverything)
+{
+   lxShadowTextureHandle handle;
+   lxShadowTextureCache::acquireShadowTexture(handle, 8, 8, GFXFormatR8G8B8A8);
+   gShadowTestTick = 0xFFFF0000u;
+   lxShadowTextureCache::cleanupShadowTextures(); // the timer runs at this tick
+   lxShadowTextureCache::releaseShadowTexture(handle);
+   // The tick wraps round to a small value.
+   gShadowTestTick = 50000;
+   lxShadowTextureCache::cleanupShadowTextures();
+   EXPECT_EQ(1u, bucketOf(8, 8, GFXFormatR8G8B8A8).cached.size());
+   // The timer now counts from 0 and runs; the texture's give-back time
+   // lies after now, so it is reset to 0 and the texture stays once more.
+   gShadowTestTick = 52000;
+   lxShadowTextureCache::cleanupShadowTextures();
+   EXPECT_EQ(1u, bucketOf(8, 8, GFXFormatR8G8B8A8).cached.size());
+   gShadowTestTick = 54000;
+   lxShadowTextureCache::cleanupShadowTextures();
+   EXPECT_EQ(0u, bucketOf(8, 8, GFXFormatR8G8B8A8).cached.size());
+}
+
+TEST_F(ShadowTest, StatisticsListTheRootBucketFirstThenEachKindAndTheTotals)
+{
+   lxShadowTextureHandle held, given;
+   lxShadowTextureCache::acquireShadowTexture(held, 16, 8, GFXFormatR8G8B8A8);
+   lxShadowTextureCache::acquireShadowTexture(given, 16, 8, GFXFormatR8G8B8A8);
+   lxShadowTextureCache::releaseShadowTexture(given);
+   ConsoleCapture capture;
+   lxShadowTextureCache::printStats();
+   const std::vector<std::string> lines = capture.warnings();
+   ASSERT_GE(lines.size(), 9u);
+   EXPECT_EQ("", lines[0]);
+   EXPECT_EQ("-------------------------------------", lines[1]);
+   EXPECT_EQ("Lighting System - Texture Cache Stats", lines[2]);
+   EXPECT_EQ(" 0x0 - alloc: 0, cached: 0, alloc size: 0, cached size: 0", lines[3]);
+   const std::string line = " 16x8 - alloc: 2, cached: 1, alloc size: 1024, cached size: 512";
+   EXPECT_NE(lines.end(), std::find(lines.begin() + 4, lines.end(), line));
+   EXPECT_EQ("-------------------------------------", lines[lines.size() - 2]);
+   EXPECT_EQ(0u, lines[lines.size() - 3].find(" Total - alloc: "));
+   lxShadowTextureCache::releaseShadowTexture(held);
+}
+
+// --- shadow sets -------------------------------------------------------------------------------
+
+TEST_F(ShadowTest, SingleShadowModeKeepsOneProjectorForTheShapesOwnLight)
+{
+   ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
+   SceneLight sun;
+   sun.type = SceneLight::Vector;
+   sun.direction = Point3F(0, 0.6f, -0.8f);
+   SceneLight lamp = pointLight(Point3F(1, 0, 2), 10.0f, ColorF(1, 1, 1, 1));
+   manager().registerLight(&sun, nullptr, true);
+   manager().registerLight(&lamp, nullptr, true);
+   manager().setupLights(shape);
+   ASSERT_GE(manager().getBestLights().size(), 2u);
+
+   ObjectShadows& shadows = shape->getShadows();
+   LightManager::prefs().multipleDynamicShadows = true;
+   shadows.render(shape, shape->getShapeInstance(), 5.0f);
+   EXPECT_TRUE(shadows.getProjector(&sun));
+   EXPECT_TRUE(shadows.getProjector(&lamp));
+   shadows.clear();
+
+   LightManager::prefs().multipleDynamicShadows = false;
+   for (int frame = 0; frame < 3; ++frame)
+      shadows.render(shape, shape->getShapeInstance(), 5.0f);
+   EXPECT_EQ(1u, shadows.getProjectorCount());
+   EXPECT_TRUE(shadows.getProjector(&shadows.getOwnLight()));
+   EXPECT_TRUE(shadows.isActive());
+   manager().clearBestLights();
+   manager().unregisterAllLights();
+}
+
+TEST_F(ShadowTest, IdleProjectorsAndSetsAreDroppedAfterThreeSeconds)
+{
+   ShadowShape* drawn = shapeAt(Point3F(0, 0, 0));
+   ShadowShape* hidden = shapeAt(Point3F(20, 0, 0));
+   SceneLight sun;
+   sun.type = SceneLight::Vector;
+   sun.direction = Point3F(0, 0, -1);
+   SceneLight other = sun;
+   LightManager::prefs().multipleDynamicShadows = true;
+   manager().registerLight(&sun, nullptr, true);
+   manager().registerLight(&other, nullptr, true);
+   ObjectShadows::cleanupShadowSets(); // the timer runs at the start tick
+   const U32 before = ObjectShadows::getActiveSetCount();
+   for (ShadowShape* shape : {drawn, hidden})
+   {
+      manager().setupLights(shape);
+      shape->getShadows().render(shape, shape->getShapeInstance(), 5.0f);
+      manager().clearBestLights();
+   }
+   EXPECT_EQ(before + 2, ObjectShadows::getActiveSetCount());
+   ASSERT_TRUE(drawn->getShadows().getProjector(&sun));
+   ASSERT_TRUE(drawn->getShadows().getProjector(&other));
+
+   // 2.5 s later only the drawn shape draws again, with one light.
+   gShadowTestTick += 2500;
+   other.castsShadows = false;
+   manager().setupLights(drawn);
+   drawn->getShadows().render(drawn, drawn->getShapeInstance(), 5.0f);
+   manager().clearBestLights();
+   ObjectShadows::cleanupShadowSets();
+   EXPECT_TRUE(drawn->getShadows().getProjector(&other)) << "idle for 2.5 s only";
+
+   gShadowTestTick += 1000;
+   ObjectShadows::cleanupShadowSets(); // under 2 s since the last run
+   EXPECT_TRUE(hidden->getShadows().isActive());
+   gShadowTestTick += 1000;
+   ObjectShadows::cleanupShadowSets();
+   EXPECT_FALSE(hidden->getShadows().isActive());
+   EXPECT_EQ(0u, hidden->getShadows().getProjectorCount());
+   EXPECT_TRUE(drawn->getShadows().isActive());
+   EXPECT_TRUE(drawn->getShadows().getProjector(&sun));
+   EXPECT_FALSE(drawn->getShadows().getProjector(&other));
+   EXPECT_EQ(before + 1, ObjectShadows::getActiveSetCount());
+   manager().unregisterAllLights();
+}
+
+// --- projectors --------------------------------------------------------------------------------
+
+TEST_F(ShadowTest, DetailSizeHalvesTheTextureDownToSixtyFourThenTheLodsHalveToFour)
+{
+   struct Row
+   {
+      S32 detailSize, shadowSize;
+      std::vector<S32> sizes;
+   };
+   const std::vector<Row> rows = {
+      {2, 128, {64, 32, 16, 8, 4}},
+      {0, 256, {256, 128, 64, 32, 16}},
+      {1, 256, {128, 64, 32, 16, 8}},
+      {0, 64, {64, 32, 16, 8, 4}},
+      // A server's datablock asks for more than a texture can be.
+      {0, 1 << 20, {2048, 1024, 512, 256, 128}},
+      {0, -5, {64, 32, 16, 8, 4}},
+   };
+   ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
+   SceneLight sun;
+   sun.direction = Point3F(0, 0, -1);
+   auto* data = dynamic_cast<ShapeBaseData*>(Sim::findObject("ShadowedData"));
+   for (const Row& row : rows)
+   {
+      LightManager::prefs().dynamicShadowDetailSize = row.detailSize;
+      data->shadowSize = row.shadowSize;
+      lxShadowProjector projector(shape, &sun, shape->getShapeInstance());
+      projector.render(2.0f);
+      std::vector<S32> sizes;
+      for (U32 lod = 0; lod < projector.getLodSizeCount(); ++lod)
+      {
+         EXPECT_EQ(projector.getLodSize(lod).x, projector.getLodSize(lod).y);
+         sizes.push_back(projector.getLodSize(lod).x);
+      }
+      EXPECT_EQ(row.sizes, sizes) << row.detailSize << " " << row.shadowSize;
+      EXPECT_EQ(row.sizes[0], S32(projector.getTextureSlot().texture.getWidth()));
+      EXPECT_LE(row.sizes[0], lxShadowProjector::getSharedDepthSize().x);
+   }
+}
+
+TEST_F(ShadowTest, ANewShadowSizeInTheDatablockTakesNewTexturesAtTheNextRender)
+{
+   ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
+   SceneLight sun;
+   sun.direction = Point3F(0, 0, -1);
+   auto* data = dynamic_cast<ShapeBaseData*>(Sim::findObject("ShadowedData"));
+   lxShadowProjector projector(shape, &sun, shape->getShapeInstance());
+   projector.render(2.0f);
+   GFXTextureObject* first = projector.getTextureSlot().texture;
+   ASSERT_TRUE(first);
+   EXPECT_EQ(128u, first->getBitmapWidth());
+   projector.render(2.0f);
+   EXPECT_EQ(first, (GFXTextureObject*)projector.getTextureSlot().texture);
+   EXPECT_EQ(1u, projector.getTextureDrawCount());
+
+   data->shadowSize = 256;
+   projector.render(2.0f);
+   EXPECT_EQ(256u, projector.getTextureSlot().texture.getWidth());
+   EXPECT_EQ(2u, projector.getTextureDrawCount());
+   // The old texture waits in its bucket for the next projector of its size.
+   EXPECT_EQ(1u, bucketOf(128, 128, first->getFormat()).cached.size());
+}
+
+TEST_F(ShadowTest, SelfShadowingModesFollowTheQualityAndThePixelShaderVersion)
+{
+   struct Row
+   {
+      bool selfShadow;
+      S32 quality;
+      F32 pixelShaderVersion;
+      S32 mode;
+   };
+   const std::vector<Row> rows = {
+      {false, 0, 2.0f, 0}, {true, 0, 2.0f, 2}, {true, 1, 2.0f, 1},
+      {true, 2, 2.0f, 0},  {true, 0, 1.4f, 0},
+   };
+   ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
+   SceneLight sun;
+   sun.direction = Point3F(0, 0, -1);
+   auto* data = dynamic_cast<ShapeBaseData*>(Sim::findObject("ShadowedData"));
+   lxShadowProjector projector(shape, &sun, shape->getShapeInstance());
+   for (const Row& row : rows)
+   {
+      data->shadowSelfShadow = row.selfShadow;
+      LightManager::prefs().dynamicShadowQuality = row.quality;
+      mDevice->setPixelShaderVersion(row.pixelShaderVersion);
+      projector.render(2.0f);
+      EXPECT_EQ(row.mode, projector.getMode()) << row.selfShadow << " " << row.quality << " "
+                                               << row.pixelShaderVersion;
+   }
+}
+
+TEST_F(ShadowTest, TheSelfShadowPassRunsInTheDepthModesUpToLodThree)
+{
+   ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
+   SceneLight sun;
+   sun.direction = Point3F(0, 0, -1);
+   auto* data = dynamic_cast<ShapeBaseData*>(Sim::findObject("ShadowedData"));
+   // The receivers draw without culling; the shapes after them cull
+   // counter-clockwise faces, and nothing sets culling back.
+   const auto culledCounterClockwise = [&]
+   { return mDevice->getRenderState(GFXRSCullMode) == GFXCullCCW; };
+   struct Row
+   {
+      bool selfShadow;
+      F32 distance; // 40 = shadowMaxVisibleDistance: LOD 4
+      bool pass;
+   };
+   for (const Row& row : std::vector<Row>{{true, 5.0f, true}, {true, 40.0f, false},
+                                          {false, 5.0f, false}})
+   {
+      data->shadowSelfShadow = row.selfShadow;
+      lxShadowProjector projector(shape, &sun, shape->getShapeInstance());
+      projector.render(1.0f);
+      mDevice->setRenderState(GFXRSCullMode, GFXCullCW);
+      projector.render(row.distance);
+      EXPECT_EQ(row.pass, culledCounterClockwise()) << row.selfShadow << " " << row.distance;
+      EXPECT_EQ(2u, projector.getReceiverPassCount());
+   }
+}
+
+TEST_F(ShadowTest, BeyondTheVisibleDistanceNothingIsDrawnAndTheTextureStays)
+{
+   ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
+   SceneLight sun;
+   sun.direction = Point3F(0.6f, 0, -0.8f);
+   lxShadowProjector projector(shape, &sun, shape->getShapeInstance());
+   projector.render(10.0f);
+   EXPECT_EQ(1u, projector.getTextureDrawCount());
+   EXPECT_EQ(1u, projector.getReceiverPassCount());
+   GFXTextureObject* texture = projector.getTextureSlot().texture;
+   ASSERT_TRUE(texture);
+
+   mDevice->clearLog();
+   projector.render(40.5f); // shadowMaxVisibleDistance is 40
+   EXPECT_TRUE(mDevice->recordsOf(GFXRecord::Shader).empty());
+   EXPECT_TRUE(mDevice->recordsOf(GFXRecord::RenderTarget).empty());
+   EXPECT_EQ(1u, projector.getReceiverPassCount());
+   EXPECT_EQ(texture, (GFXTextureObject*)projector.getTextureSlot().texture);
+   EXPECT_EQ(1, bucketOf(128, 128, texture->getFormat()).allocated);
+   EXPECT_TRUE(bucketOf(128, 128, texture->getFormat()).cached.empty());
+   projector.render(39.0f);
+   EXPECT_EQ(2u, projector.getReceiverPassCount());
+   EXPECT_EQ(1u, projector.getTextureDrawCount()) << "nothing moved: the texture stands";
+}
+
+TEST_F(ShadowTest, APointLightWhoseRangeEndsBeforeTheShapeCastsNoShadow)
+{
+   ShadowShape* shape = shapeAt(Point3F(0, 0, 0));
+   struct Row
+   {
+      F32 distance;
+      bool casts;
+   };
+   // The default model's range scales with the light's radius.
+   for (const Row& row : std::vector<Row>{{2.0f, true}, {400.0f, false}})
+   {
+      SceneLight lamp = pointLight(Point3F(row.distance, 0, 0), 5.0f, ColorF(1, 1, 1, 1));
+      lxShadowProjector projector(shape, &lamp, shape->getShapeInstance());
+      projector.render(3.0f);
+      EXPECT_EQ(row.casts ? 1u : 0u, projector.getReceiverPassCount()) << row.distance;
+   }
+}
+} // namespace
