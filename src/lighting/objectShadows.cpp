@@ -13,8 +13,8 @@
 
 namespace
 {
-constexpr U32 kCleanupInterval = 2000;
-constexpr U32 kIdleLimit = 3000;
+constexpr U32 kSetCleanupInterval = 2000;
+constexpr U32 kSetIdleLimit = 3000;
 
 // The sets that have drawn, not owned: each set leaves on clear.
 Vector<ObjectShadows*>& activeSets()
@@ -114,7 +114,7 @@ void ObjectShadows::cleanup(U32 now)
       mLastUseTime = 0;
       return;
    }
-   if (now - mLastUseTime >= kIdleLimit)
+   if (now - mLastUseTime >= kSetIdleLimit)
    {
       clear();
       return;
@@ -122,7 +122,7 @@ void ObjectShadows::cleanup(U32 now)
    for (auto it = mProjectors.begin(); it != mProjectors.end();)
    {
       U32 last = it->second->getLastRenderTime();
-      const bool idle = lxShadowTimers::intervalElapsed(now, last, kIdleLimit);
+      const bool idle = lxShadowTimers::intervalElapsed(now, last, kSetIdleLimit);
       it->second->setLastRenderTime(last);
       it = idle ? mProjectors.erase(it) : std::next(it);
    }
@@ -131,7 +131,7 @@ void ObjectShadows::cleanup(U32 now)
 void ObjectShadows::cleanupShadowSets()
 {
    const U32 now = Platform::getTickCount();
-   if (!lxShadowTimers::intervalElapsed(now, gLastSetCleanup, kCleanupInterval))
+   if (!lxShadowTimers::intervalElapsed(now, gLastSetCleanup, kSetCleanupInterval))
       return;
    // Clearing a set takes it out of the list: walk a copy.
    const Vector<ObjectShadows*> sets = activeSets();

@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr U32 kCleanupInterval = 2000;
-constexpr U32 kIdleLimit = 30000;
+constexpr U32 kTextureCleanupInterval = 2000;
+constexpr U32 kTextureIdleLimit = 30000;
 
 // Ordered by key, the root bucket (key 0) first.
 std::map<U32, lxShadowTextureCache::Bucket>& buckets()
@@ -35,14 +35,14 @@ S32 textureBytes(const lxShadowTextureCache::Bucket& bucket)
    return S32(GFXDevice::formatByteSize(bucket.format) * F32(bucket.width) * F32(bucket.height));
 }
 
-// Frees the bucket's textures that have waited kIdleLimit ms or more; the
+// Frees the bucket's textures that have waited kTextureIdleLimit ms or more; the
 // rest keep their order.
 void dropIdle(lxShadowTextureCache::Bucket& bucket, U32 now)
 {
    Vector<lxShadowTextureCache::CachedTexture> kept;
    for (lxShadowTextureCache::CachedTexture& entry : bucket.cached)
    {
-      if (lxShadowTimers::intervalElapsed(now, entry.releaseTime, kIdleLimit))
+      if (lxShadowTimers::intervalElapsed(now, entry.releaseTime, kTextureIdleLimit))
          --bucket.allocated;
       else
          kept.push_back(entry);
@@ -120,7 +120,7 @@ void lxShadowTextureCache::flushShadowTextures()
 void lxShadowTextureCache::cleanupShadowTextures()
 {
    const U32 now = Platform::getTickCount();
-   if (!lxShadowTimers::intervalElapsed(now, gLastTextureCleanup, kCleanupInterval))
+   if (!lxShadowTimers::intervalElapsed(now, gLastTextureCleanup, kTextureCleanupInterval))
       return;
    for (auto& [key, bucket] : buckets())
       dropIdle(bucket, now);
