@@ -70,9 +70,13 @@ SIZE = (1024, 768)
 # The generators ./run.sh lays its data root out with (those taking only the
 # folder they draw into), read from run.sh so that a generator added there is
 # run here too.
+# The pictures' generators are the words of its art_tools list.
 with open(os.path.join(SOURCE, "run.sh"), encoding="utf-8") as script:
-    TOOLS = tuple(dict.fromkeys(re.findall(r'^\s*python3 tools/(make\w+\.py) "\$(?:root|art)"$',
-                                           script.read(), re.MULTILINE)))
+    RUN_SH = script.read()
+ART_TOOLS = re.search(r'^art_tools=\(([^)]*)\)', RUN_SH, re.MULTILINE)
+TOOLS = tuple(dict.fromkeys(
+    re.findall(r'^\s*python3 tools/(make\w+\.py) "\$root"$', RUN_SH, re.MULTILINE) +
+    (ART_TOOLS.group(1).split() if ART_TOOLS else [])))
 # The online list's second row (the demonstration chat's "Ysolde").
 CHOSEN_ROW = (230 + 9 + 40, ONLINE_TOP[SIZE] + 27 + 9 + 16 + 8)
 # The start window's name row and its two players' columns, in its box.
