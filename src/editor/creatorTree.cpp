@@ -182,7 +182,8 @@ void CreatorTree::buildVisibleTree()
 
 bool CreatorTree::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    buildVisibleTree();
    return true;

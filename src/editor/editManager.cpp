@@ -30,18 +30,25 @@ void tellAllObjects(void (SimObject::*notice)())
 
 bool EditManager::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    tellAllObjects(&SimObject::onEditorEnter);
+   // A notice's script may have deleted the manager (its removal left
+   // the editor again).
+   if (!self)
+      return false;
    setEditingMission(true);
    return true;
 }
 
 void EditManager::onSleep()
 {
+   SimObjectPtr<GuiControl> self = this; // a notice's script may delete it
    tellAllObjects(&SimObject::onEditorLeave);
    setEditingMission(false);
-   Parent::onSleep();
+   if (self)
+      Parent::onSleep();
 }
 
 // --- bookmarks ---------------------------------------------------------------------------------

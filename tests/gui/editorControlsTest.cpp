@@ -239,3 +239,19 @@ TEST_F(EditorControlsTest, RowsDrawBoxesAndConnectors)
    ASSERT_EQ(4u, collapsed.size());
    EXPECT_EQ("line 106,203-106,208 40,50,60", collapsed[3]);
 }
+
+// A control whose onWake script deletes it wakes no further: each class
+// checks that it still exists before its own waking (AddressSanitizer
+// reports the use after free otherwise), and the editor flag stays off.
+TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
+{
+   for (const char* className : {"GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager"})
+   {
+      SCOPED_TRACE(className);
+      eval(std::string("function Doomed::onWake(%this) { %this.delete(); }"
+                       "Page.add(new ") + className + "(Doomed) { Extent = \"100 100\"; });"
+                       "Canvas.setContent(Page); Canvas.setContent(Other);");
+      EXPECT_EQ("0", eval("return isObject(Doomed);"));
+      EXPECT_FALSE(isEditingMission());
+   }
+}

@@ -113,7 +113,8 @@ bool GuiFilterCtrl::matchControlPoints()
 
 bool GuiFilterCtrl::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    matchControlPoints();
    return true;

@@ -123,7 +123,8 @@ void GuiGraphCtrl::sampleAutoPlot(PlotInfo& plot)
 
 bool GuiGraphCtrl::onWake()
 {
-   if (!Parent::onWake())
+   SimObjectPtr<GuiControl> self = this; // the onWake script may delete it
+   if (!Parent::onWake() || !self)
       return false;
    setActive(true);
    return true;
