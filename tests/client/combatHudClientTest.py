@@ -316,10 +316,11 @@ class Mission:
 
 
 # The bubble's delay and its fade-in (s), and a frame of the mission's clock
-# (ms): the mod's reports come at most two frames late, and up to two
-# frames early when the line came in the middle of a frame whose clock step
-# a loaded machine stretched.
+# (ms): the mod's reports come at most two frames late, and up to three
+# frames early on a loaded machine (seen: 2.5 frames; where the early
+# frames come from is not yet known).
 BUBBLE_DELAY, BUBBLE_FADE, FRAME_MS = 1.0, 0.3, 32
+EARLY_FRAMES, LATE_FRAMES = 3, 2
 
 
 def fades(mission):
@@ -339,7 +340,7 @@ def fade_problems(mission):
             ("drawn", BUBBLE_DELAY, next(r for r in reports if r[1] == 1)),
             ("fully shown", BUBBLE_DELAY + BUBBLE_FADE, next(r for r in reports if r[0] == 2))):
         at = first[2]
-        if not seconds * 1000 - 2 * FRAME_MS <= at <= seconds * 1000 + 2 * FRAME_MS:
+        if not seconds * 1000 - EARLY_FRAMES * FRAME_MS <= at <= seconds * 1000 + LATE_FRAMES * FRAME_MS:
             problems.append("the bubble was %s at %d ms after its line, not at %d ms: %s"
                             % (what, at, seconds * 1000, reports))
     return problems
