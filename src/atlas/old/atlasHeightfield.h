@@ -13,6 +13,8 @@
 
 #include <vector>
 
+class Stream;
+
 class AtlasHeightfield
 {
 public:
@@ -27,8 +29,16 @@ public:
 
    U32 getSize() const { return (1u << mLogSize) + 1; } // samples per side
    S16 sample(S32 x, S32 z) const { return mHeights[size_t(x) * getSize() + size_t(z)]; }
-   void setSample(S32 x, S32 z, S16 height) { mHeights[size_t(x) * getSize() + size_t(z)] = height; }
+   void setSample(S32 x, S32 z, S16 height)
+   {
+      mHeights[size_t(x) * getSize() + size_t(z)] = height;
+   }
    virtual S32 getHeightAtLOD(S32 x, S32 z, S32 /*level*/) const { return sample(x, z); }
+
+   // Reads the samples of a raw file: getSize()^2 little-endian unsigned
+   // 16-bit values, row (x) by row, each stored as value - 32768. False,
+   // with an error, when the stream holds fewer.
+   bool loadRaw16(Stream& stream);
 
    std::vector<S16> mHeights;
    U32 mLogSize;
