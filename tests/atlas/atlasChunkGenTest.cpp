@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -294,6 +295,66 @@ TEST(AtlasChunkGen, EntriesAre37BytesInPreOrderAndSkirtsStartAtTheSouthEastCorne
    EXPECT_EQ(21u, read);
 }
 
+TEST(AtlasChunkGen, TheOldGeneratorWritesTheSameFileWithItsOwnTallies)
+{
+   TempDir folder;
+   auto fill = [](AtlasActivationHeightfield& field)
+   {
+      for (S32 x = 0; x <= 32; ++x)
+         for (S32 z = 0; z <= 32; ++z)
+            field.setSample(x, z,
+                            S16(std::lround(700.0 * std::cos(x * 0.29) * std::sin(z * 0.41))));
+   };
+   AtlasActivationHeightfield current(5, 2.0f, 0.125f);
+   AtlasOldActivationHeightfield old(5, 2.0f, 0.125f);
+   fill(current);
+   fill(old);
+   ASSERT_TRUE(chuGenWrite(current, 3, 0.5f, folder / "current.chu"));
+   const U32 triangles = AtlasActivationHeightfield::smStatistics.perLevel.realTriangles;
+   EXPECT_EQ(21u, AtlasActivationHeightfield::smStatistics.chunks);
+   ASSERT_TRUE(chuGenWrite(old, 3, 0.5f, folder / "old.chu"));
+   EXPECT_EQ(readFileBytes(folder / "current.chu"), readFileBytes(folder / "old.chu"));
+   EXPECT_EQ(21u, AtlasOldActivationHeightfield::smStatistics.chunks);
+   EXPECT_EQ(triangles, AtlasOldActivationHeightfield::smStatistics.perLevel.realTriangles);
+
+   AtlasOldActivationHeightfield shallow(5, 2.0f, 0.125f);
+   fill(shallow);
+   ASSERT_TRUE(chuGenWrite(shallow, 2, 0.5f, folder / "shallow.chu"));
+   EXPECT_EQ(5u, AtlasOldActivationHeightfield::smStatistics.chunks);
+   EXPECT_EQ(21u, AtlasActivationHeightfield::smStatistics.chunks); // a record of its own
+}
+
+TEST(AtlasChunkGen, TheOldMesherFindsVerticesAsTheCurrentOneDoes)
+{
+   AtlasHeightfield field(4, 1.0f, 1.0f);
+   AtlasMesher current(&field, 4);
+   AtlasOldMesher old(&field, 4);
+   struct Call
+   {
+      S32 x, y;
+      bool skirt;
+      S16 height;
+   };
+   // Many samples share buckets; skirt vertices never merge with ordinary
+   // ones, nor with skirt vertices of another height.
+   std::vector<Call> calls;
+   for (S32 i = 0; i < 60; ++i)
+      calls.push_back({(i * 7) % 17, (i * 5) % 17, false, 0});
+   for (S32 i = 0; i < 60; ++i)
+      calls.push_back({(i * 3) % 17, (i * 11) % 17, i % 3 == 0, S16(-(i % 2))});
+   std::vector<U32> buckets(AtlasOldMesher::BucketCount, 0);
+   for (const Call& c : calls)
+   {
+      const U16 a =
+          c.skirt ? current.getSkirtVertex(c.x, c.y, c.height) : current.getVertex(c.x, c.y);
+      const U16 b = c.skirt ? old.getSkirtVertex(c.x, c.y, c.height) : old.getVertex(c.x, c.y);
+      EXPECT_EQ(a, b) << c.x << ", " << c.y << (c.skirt ? " skirt" : "");
+      ++buckets[AtlasOldMesher::bucketOf(c.x, c.y)];
+   }
+   EXPECT_EQ(current.getVertexCount(), old.getVertexCount());
+   EXPECT_GT(std::count_if(buckets.begin(), buckets.end(), [](U32 n) { return n > 0; }), 10);
+}
+
 // The console command in a folder of its own, with the resource manager.
 class AtlasChunkGenCommand : public testing::Test
 {
@@ -409,6 +470,27 @@ TEST_F(AtlasChunkGenCommand, BadArgumentsAndShortFilesStopWithMessages)
                         .c_str());
       EXPECT_TRUE(chuGenErrorsContain(capture, c.message)) << c.raw << " " << c.size;
       EXPECT_FALSE(std::filesystem::exists(mRoot / "terrain/out.chu")) << c.message;
+   }
+   // The old command insists on the exact size.
+   std::vector<U8> longRaw(17 * 17 * 2 + 2, 0x80);
+   writeFileBytes(mRoot / "terrain/long.raw", longRaw);
+   scan();
+   {
+      ConsoleCapture capture;
+      Con::evaluate("atlasOldGenerateChunkFileFromRaw16(\"terrain/long.raw\", 17, 2, 0.03125, "
+                    "\"terrain/out.chu\", 0.5, 2);");
+      EXPECT_TRUE(
+          chuGenErrorsContain(capture, "AtlasOldHeightfield::loadRawU16 - unexpected file size"));
+      EXPECT_FALSE(std::filesystem::exists(mRoot / "terrain/out.chu"));
+   }
+   {
+      ConsoleCapture capture;
+      Con::evaluate("atlasOldGenerateChunkFileFromRaw16(\"terrain/small.raw\", 17, 2, 0.03125, "
+                    "\"terrain/old.chu\", 0.5, 2);");
+      EXPECT_TRUE(capture.errors().empty());
+      U32 chunks = 0;
+      EXPECT_EQ("OK", chuGenCheck(mRoot / "terrain/old.chu", chunks));
+      EXPECT_EQ(5u, chunks);
    }
    // The small file itself is sound.
    ConsoleCapture capture;

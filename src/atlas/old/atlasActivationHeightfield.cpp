@@ -13,12 +13,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 // Set to true to check the propagated levels and dump the internal arrays
 // under "demo/" on every run.
 static constexpr bool kChunkGenDiagnostics = false;
 
 AtlasGenerationStatistics AtlasActivationHeightfield::smStatistics;
+AtlasGenerationStatistics AtlasOldActivationHeightfield::smStatistics;
 std::vector<U16> AtlasActivationHeightfield::smStrip;
 
 namespace
@@ -38,6 +40,44 @@ AtlasActivationHeightfield::AtlasActivationHeightfield(U32 logSize, F32 spacing,
     : AtlasHeightfield(logSize, spacing, verticalScale)
 {
    mActivation.assign(size_t(getSize()) * getSize(), S8(-1));
+}
+
+std::unique_ptr<AtlasMesher> AtlasActivationHeightfield::createMesher(U32 logSize) const
+{
+   return std::make_unique<AtlasMesher>(this, logSize);
+}
+
+AtlasOldActivationHeightfield::AtlasOldActivationHeightfield(U32 logSize, F32 spacing,
+                                                             F32 verticalScale)
+    : AtlasActivationHeightfield(logSize, spacing, verticalScale)
+{
+   mName = "AtlasOldActivationHeightfield";
+   mStatistics = &smStatistics;
+}
+
+std::unique_ptr<AtlasMesher> AtlasOldActivationHeightfield::createMesher(U32 logSize) const
+{
+   return std::make_unique<AtlasOldMesher>(this, logSize);
+}
+
+bool AtlasOldActivationHeightfield::loadRawU16(Stream& stream)
+{
+   if (stream.getStreamSize() != getSize() * getSize() * 2)
+   {
+      Con::errorf("AtlasOldHeightfield::loadRawU16 - unexpected file size; file is too small. Did "
+                  "you maybe export as 8bit RAW intead of 16bit raw? Or maybe size of RAW is not "
+                  "pow2+1? (ie, 257 instead of 256, 4097 instead of 4096)");
+      return false;
+   }
+   const size_t count = size_t(getSize()) * getSize();
+   std::vector<U8> bytes(count * 2);
+   if (!stream.readBytes(U32(bytes.size()), bytes.data()))
+   {
+      Con::errorf("AtlasOldHeightfield::loadRaw16 - Failed to read data!");
+      return false;
+   }
+   storeRaw16(bytes);
+   return true;
 }
 
 S32 AtlasActivationHeightfield::logSizeOf(S32 size)
@@ -87,7 +127,7 @@ void AtlasActivationHeightfield::activate(S32 x, S32 z, S32 level)
    if (stored < wanted)
    {
       if (stored == -1)
-         ++smStatistics.outputVertices;
+         ++mStatistics->outputVertices;
       stored = wanted;
    }
 }
@@ -103,7 +143,7 @@ bool AtlasActivationHeightfield::update(F32 baseMaxError, Point apex, Point righ
    const F32 err = F32(std::abs(height(m) - mean)) * mVerticalScale;
    if (!(err >= 0.0f))
    {
-      Con::errorf("AtlasActivationHeightfield::update - encountered invalid error metric!");
+      Con::errorf("%s::update - encountered invalid error metric!", mName);
       return false;
    }
    if (err >= baseMaxError)
@@ -188,9 +228,9 @@ S32 AtlasActivationHeightfield::checkPropagation(Point c, S32 k, bool& good)
          for (S32 child : {e.first, e.second})
             if (edgeLevel < child)
             {
-               Con::warnf("AtlasActivationHeightfield::checkPropagation - error! %s! lev = %d, cx "
+               Con::warnf("%s::checkPropagation - error! %s! lev = %d, cx "
                           "= %d, cz = %d, alev = %d\n",
-                          e.tag, k, c.x, c.z, child);
+                          mName, e.tag, k, c.x, c.z, child);
                good = false;
             }
       }
@@ -201,9 +241,9 @@ S32 AtlasActivationHeightfield::checkPropagation(Point c, S32 k, bool& good)
    const S32 centre = level(c);
    if (centre < maxAct)
    {
-      Con::warnf("AtlasActivationHeightfield::checkPropagation - error! center! lev = %d, cx = %d, "
+      Con::warnf("%s::checkPropagation - error! center! lev = %d, cx = %d, "
                  "cz = %d, alev = %d, max_act = %d ee = %d en = %d ew = %d es = %d\n",
-                 k, c.x, c.z, centre, maxAct, ee, en, ew, es);
+                 mName, k, c.x, c.z, centre, maxAct, ee, en, ew, es);
       good = false;
       return maxAct;
    }
@@ -412,7 +452,7 @@ bool AtlasActivationHeightfield::generateNodeData(Stream& stream, Point corner, 
                                                   S32 chunkLevel, S16 parentMin, S16 parentMax)
 {
    const U32 start = stream.getPosition();
-   ++smStatistics.chunks;
+   ++mStatistics->chunks;
    const S32 size = 1 << logSize;
    const Point c{corner.x + size / 2, corner.z + size / 2};
 
@@ -425,13 +465,15 @@ bool AtlasActivationHeightfield::generateNodeData(Stream& stream, Point corner, 
        stream.write(U16(corner.x >> logSize)) && stream.write(U16(corner.z >> logSize));
    if (!ok)
    {
-      Con::errorf("AtlasActivationHeightfield::generateNodeData - the stream refused the chunk "
-                  "entry.");
+      Con::errorf("%s::generateNodeData - the stream refused the chunk "
+                  "entry.",
+                  mName);
       return false;
    }
 
-   AtlasMesher mesher(this, U32(logSize));
-   mesher.setStatistics(&smStatistics.perLevel);
+   const std::unique_ptr<AtlasMesher> made = createMesher(U32(logSize));
+   AtlasMesher& mesher = *made;
+   mesher.setStatistics(&mStatistics->perLevel);
    const Point se{corner.x + size, corner.z + size}, ne{corner.x + size, corner.z};
    const Point nw = corner, sw{corner.x, corner.z + size};
    for (const Point& p : {nw, ne, sw, se})
@@ -441,22 +483,24 @@ bool AtlasActivationHeightfield::generateNodeData(Stream& stream, Point corner, 
    generateSkirt(mesher, nw, sw, chunkLevel);
    generateSkirt(mesher, sw, se, chunkLevel);
    generateBlock(mesher, chunkLevel, logSize, c);
-   const U32 trianglesBefore = smStatistics.perLevel.realTriangles;
+   const U32 trianglesBefore = mStatistics->perLevel.realTriangles;
    if (!mesher.write(stream, chunkLevel, chunkLevel == 0))
       return false;
 
-   smStatistics.perLevel.chunkCount[chunkLevel] += 1;
-   smStatistics.perLevel.triangleSum[chunkLevel] +=
-       smStatistics.perLevel.realTriangles - trianglesBefore;
+   mStatistics->perLevel.chunkCount[chunkLevel] += 1;
+   mStatistics->perLevel.triangleSum[chunkLevel] +=
+       mStatistics->perLevel.realTriangles - trianglesBefore;
    if (mesher.getMaxHeight() > parentMax)
-      Con::errorf("AtlasActivationHeightfield::generateNodeData - Max exceeded! May have paging "
-                  "issues!");
+      Con::errorf("%s::generateNodeData - Max exceeded! May have paging "
+                  "issues!",
+                  mName);
    if (mesher.getMinHeight() < parentMin)
-      Con::errorf("AtlasActivationHeightfield::generateNodeData - Min exceeded! May have paging "
-                  "issues!");
+      Con::errorf("%s::generateNodeData - Min exceeded! May have paging "
+                  "issues!",
+                  mName);
    if (stream.getPosition() != start + AtlasResourceEntry::HeaderSize)
    {
-      Con::errorf("AtlasActivationHeightfield::generateNodeData - Invalid header size!");
+      Con::errorf("%s::generateNodeData - Invalid header size!", mName);
       return false;
    }
    if (chunkLevel > 0)
@@ -476,14 +520,14 @@ bool AtlasActivationHeightfield::generateNodeData(Stream& stream, Point corner, 
 
 bool AtlasActivationHeightfield::generateChunkFile(Stream& stream, S32 depth, F32 baseMaxError)
 {
-   if (!checkParameters("AtlasActivationHeightfield::generateChunkFile", mLogSize, depth,
-                        baseMaxError))
+   const std::string command = std::string(mName) + "::generateChunkFile";
+   if (!checkParameters(command.c_str(), mLogSize, depth, baseMaxError))
       return false;
    const S32 n = S32(getSize()) - 1;
    Con::printf("Generating chunked geometry (depth=%d, baseMaxError=%f)", depth, baseMaxError);
    mTopLevel = depth - 1;
-   smStatistics = AtlasGenerationStatistics();
-   smStatistics.inputVertices = U32(n) * U32(n);
+   *mStatistics = AtlasGenerationStatistics();
+   mStatistics->inputVertices = U32(n) * U32(n);
 
    Con::printf("   o Calculating activation levels...");
    if (!calculateActivationLevels(baseMaxError))
@@ -519,7 +563,7 @@ bool AtlasActivationHeightfield::generateChunkFile(Stream& stream, S32 depth, F3
              stream.write(count) && stream.write(U32(AtlasMesher::CollisionDepth));
    if (!ok)
    {
-      Con::errorf("AtlasActivationHeightfield::generateChunkFile - the stream refused the header.");
+      Con::errorf("%s::generateChunkFile - the stream refused the header.", mName);
       return false;
    }
    Con::printf("      - done.");
@@ -532,7 +576,7 @@ bool AtlasActivationHeightfield::generateChunkFile(Stream& stream, S32 depth, F3
       return false;
    Con::printf("      - done.");
 
-   AtlasGenerationStatistics& s = smStatistics;
+   AtlasGenerationStatistics& s = *mStatistics;
    s.outputBytes = stream.getStreamSize();
    printChunkStatistics(s.perLevel);
    const F64 perChunk = s.chunks ? F64(s.outputVertices) / F64(s.chunks) : 0.0;
@@ -566,7 +610,7 @@ bool AtlasActivationHeightfield::dumpActivationLevels(const char* path) const
    FileStream out;
    if (!ResourceManager || !ResourceManager->openForWrite(out, path, Stream::ReadWrite))
    {
-      Con::errorf("AtlasActivationHeightfield::dumpActivationLevels - failed to open output file!");
+      Con::errorf("%s::dumpActivationLevels - failed to open output file!", mName);
       return false;
    }
    const S32 n = S32(getSize()) - 1;
@@ -583,7 +627,7 @@ bool AtlasActivationHeightfield::dumpHeightAtLOD(S32 lod, const char* path) cons
    FileStream out;
    if (!ResourceManager || !ResourceManager->openForWrite(out, path, Stream::ReadWrite))
    {
-      Con::errorf("AtlasActivationHeightfield::dumpHeightAtLOD - failed to open output file!");
+      Con::errorf("%s::dumpHeightAtLOD - failed to open output file!", mName);
       return false;
    }
    const S32 n = S32(getSize()) - 1;

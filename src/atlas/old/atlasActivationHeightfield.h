@@ -10,6 +10,7 @@
 #include "atlas/old/atlasHeightfield.h"
 #include "atlas/old/atlasMesher.h"
 
+#include <memory>
 #include <vector>
 
 class Stream;
@@ -64,6 +65,13 @@ public:
 
    static AtlasGenerationStatistics smStatistics;
 
+protected:
+   // The writer of one chunk of this generator.
+   virtual std::unique_ptr<AtlasMesher> createMesher(U32 logSize) const;
+
+   const char* mName = "AtlasActivationHeightfield"; // in messages
+   AtlasGenerationStatistics* mStatistics = &smStatistics;
+
 private:
    struct Point
    {
@@ -94,4 +102,22 @@ private:
    S32 mSlot = 0;
    S32 mRecursion = 0;
    S32 mChunkLevel = 0;
+};
+
+// The first generator: the same algorithm writing through AtlasOldMesher,
+// with a statistics record of its own and a raw loader that insists on the
+// exact file size.
+class AtlasOldActivationHeightfield : public AtlasActivationHeightfield
+{
+public:
+   AtlasOldActivationHeightfield(U32 logSize, F32 spacing, F32 verticalScale);
+
+   // As loadRaw16, but false with an error unless the stream holds exactly
+   // getSize()^2 samples.
+   bool loadRawU16(Stream& stream);
+
+   static AtlasGenerationStatistics smStatistics;
+
+protected:
+   std::unique_ptr<AtlasMesher> createMesher(U32 logSize) const override;
 };

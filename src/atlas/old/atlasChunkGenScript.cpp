@@ -13,9 +13,11 @@
 
 namespace
 {
-// Reads the raw file into the field; false (the caller's message printed)
-// when it cannot be opened or is too short.
-bool loadRawInto(AtlasHeightfield& field, const char* path, const char* failure)
+// Reads the raw file into the field with load; false (the caller's
+// message printed) when it cannot be opened or read.
+template <class Field>
+bool loadRawInto(Field& field, const char* path, const char* failure,
+                 bool (Field::*load)(Stream&) = &Field::loadRaw16)
 {
    Stream* raw = ResourceManager ? ResourceManager->openStreamByPath(path) : nullptr;
    if (!raw)
@@ -23,13 +25,15 @@ bool loadRawInto(AtlasHeightfield& field, const char* path, const char* failure)
       Con::errorf(failure, path);
       return false;
    }
-   const bool loaded = field.loadRaw16(*raw);
+   const bool loaded = (field.*load)(*raw);
    ResourceManager->closeStream(raw);
    return loaded;
 }
 
+template <class Generator>
 void generateFromRaw16(const char* command, const char* rawPath, S32 size, F32 spacing,
-                       F32 verticalScale, const char* outPath, F32 baseMaxError, S32 depth)
+                       F32 verticalScale, const char* outPath, F32 baseMaxError, S32 depth,
+                       bool (Generator::*load)(Stream&))
 {
    const S32 logSize = AtlasActivationHeightfield::logSizeOf(size);
    if (logSize < 0)
@@ -39,8 +43,8 @@ void generateFromRaw16(const char* command, const char* rawPath, S32 size, F32 s
    }
    if (!AtlasActivationHeightfield::checkParameters(command, U32(logSize), depth, baseMaxError))
       return;
-   auto field = std::make_unique<AtlasActivationHeightfield>(U32(logSize), spacing, verticalScale);
-   if (!loadRawInto(*field, rawPath, "generateChunkFileFromRaw16 - failed to load '%s'!"))
+   auto field = std::make_unique<Generator>(U32(logSize), spacing, verticalScale);
+   if (!loadRawInto(*field, rawPath, "generateChunkFileFromRaw16 - failed to load '%s'!", load))
       return;
    FileStream out;
    bool opened = ResourceManager->openForWrite(out, outPath, Stream::Write);
@@ -59,8 +63,17 @@ void generateFromRaw16(const char* command, const char* rawPath, S32 size, F32 s
 ConsoleFunction(generateChunkFileFromRaw16, void, 8, 8,
                 "(rawPath, size, spacing, verticalScale, outPath, baseMaxError, depth)")
 {
-   generateFromRaw16(argv[0], argv[1], strToInt(argv[2]), strToFloat(argv[3]), strToFloat(argv[4]),
-                     argv[5], strToFloat(argv[6]), strToInt(argv[7]));
+   generateFromRaw16<AtlasActivationHeightfield>(
+       argv[0], argv[1], strToInt(argv[2]), strToFloat(argv[3]), strToFloat(argv[4]), argv[5],
+       strToFloat(argv[6]), strToInt(argv[7]), &AtlasActivationHeightfield::loadRaw16);
+}
+
+ConsoleFunction(atlasOldGenerateChunkFileFromRaw16, void, 8, 8,
+                "(rawPath, size, spacing, verticalScale, outPath, baseMaxError, depth)")
+{
+   generateFromRaw16<AtlasOldActivationHeightfield>(
+       argv[0], argv[1], strToInt(argv[2]), strToFloat(argv[3]), strToFloat(argv[4]), argv[5],
+       strToFloat(argv[6]), strToInt(argv[7]), &AtlasOldActivationHeightfield::loadRawU16);
 }
 
 ConsoleFunction(doChunkGen, void, 1, 1, "()")

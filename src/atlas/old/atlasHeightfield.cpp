@@ -12,7 +12,12 @@ bool AtlasHeightfield::loadRaw16(Stream& stream)
       Con::errorf("AtlasHeightfield::loadRaw16 - Failed to read data!");
       return false;
    }
-   for (size_t i = 0; i < count; ++i)
-      mHeights[i] = S16(S32(bytes[2 * i] | bytes[2 * i + 1] << 8) - 32768);
+   storeRaw16(bytes);
    return true;
+}
+
+void AtlasHeightfield::storeRaw16(const std::vector<U8>& bytes)
+{
+   for (size_t i = 0; i < mHeights.size() && 2 * i + 1 < bytes.size(); ++i)
+      mHeights[i] = S16(S32(bytes[2 * i] | bytes[2 * i + 1] << 8) - 32768);
 }

@@ -39,6 +39,8 @@ public:
    // 16-bit values, row (x) by row, each stored as value - 32768. False,
    // with an error, when the stream holds fewer.
    bool loadRaw16(Stream& stream);
+   // Stores little-endian unsigned 16-bit samples as value - 32768.
+   void storeRaw16(const std::vector<U8>& bytes);
 
    std::vector<S16> mHeights;
    U32 mLogSize;

@@ -76,6 +76,40 @@ U16 AtlasMesher::getSkirtVertex(S32 x, S32 y, S16 height)
    return U16(it->second);
 }
 
+AtlasOldMesher::AtlasOldMesher(const AtlasHeightfield* heightfield, U32 logSize)
+    : AtlasMesher(heightfield, logSize)
+{
+   mName = "AtlasOldMesher";
+   mCellMargin = 1.0f;
+}
+
+U32 AtlasOldMesher::bucketOf(S32 x, S32 y)
+{
+   const S32 mixed = S32(1664525u * U32(x + 65536 * y) + 1013904223u);
+   return U32(mixed >> 8) % BucketCount;
+}
+
+U16 AtlasOldMesher::getVertex(S32 x, S32 y)
+{
+   std::vector<U32>& bucket = mBuckets[bucketOf(x, y)];
+   for (U32 index : bucket)
+      if (mVertices[index].x == x && mVertices[index].y == y)
+         return U16(index);
+   bucket.push_back(U32(mVertices.size()));
+   mVertices.push_back({x, y, 0, false});
+   return U16(bucket.back());
+}
+
+U16 AtlasOldMesher::getSkirtVertex(S32 x, S32 y, S16 height)
+{
+   for (U32 index : mSkirtList)
+      if (mVertices[index].x == x && mVertices[index].y == y && mVertices[index].height == height)
+         return U16(index);
+   mSkirtList.push_back(U32(mVertices.size()));
+   mVertices.push_back({x, y, height, true});
+   return U16(mSkirtList.back());
+}
+
 void AtlasMesher::addTriangle(U16 a, U16 b, U16 c)
 {
    mIndices.insert(mIndices.end(), {a, b, c});
@@ -128,7 +162,7 @@ bool AtlasMesher::writeVertex(Stream& stream, const Vertex& v, S32 level)
    const S32 target = v.skirt ? h : mHeightfield->getHeightAtLOD(v.x, v.y, level + 1);
    const S32 delta = target - S32(h);
    if (delta < -32768 || delta > 32767)
-      Con::warnf("AtlasMesher::writeVertex - overflow in lerpedHeight!");
+      Con::warnf("%s::writeVertex - overflow in lerpedHeight!", mName);
    return stream.write(S16(qx)) && stream.write(S16(qy)) && stream.write(h) &&
           stream.write(S16(delta));
 }
@@ -146,8 +180,8 @@ bool AtlasMesher::buildCollision(std::vector<S16>& nodes, AtlasCellListBuilder& 
    for (U32 i = 0; i < grid; ++i)
       for (U32 j = 0; j < grid; ++j)
       {
-         const Point3F boxMin(F32(i) * cw, F32(j) * ch, mBounds.minExtents.z);
-         const Point3F boxMax(F32(i + 1) * cw, F32(j + 1) * ch, mBounds.maxExtents.z);
+         const Point3F boxMin(F32(i) * cw, F32(j) * ch, mBounds.minExtents.z - mCellMargin);
+         const Point3F boxMax(F32(i + 1) * cw, F32(j + 1) * ch, mBounds.maxExtents.z + mCellMargin);
          S16 low = 32767, high = -32768;
          cell.clear();
          for (size_t p = 0; p + 3 <= mIndices.size(); p += 3)
@@ -200,18 +234,18 @@ bool AtlasMesher::write(Stream& stream, S32 level, bool withCollision)
 {
    if (mIndices.empty())
    {
-      Con::errorf("AtlasMesher::write - no indices to write?!?");
+      Con::errorf("%s::write - no indices to write?!?", mName);
       return false;
    }
    if (mVertices.size() > MaxVertices)
    {
-      Con::errorf("AtlasMesher::write - too many vertices! (> 65535) Try making a deeper tree!");
+      Con::errorf("%s::write - too many vertices! (> 65535) Try making a deeper tree!", mName);
       return false;
    }
    for (U16 index : mIndices)
       if (index >= mVertices.size())
       {
-         Con::errorf("AtlasMesher::write - triangle corner %u names no vertex.", U32(index));
+         Con::errorf("%s::write - triangle corner %u names no vertex.", mName, U32(index));
          return false;
       }
    computeBounds();
@@ -219,7 +253,7 @@ bool AtlasMesher::write(Stream& stream, S32 level, bool withCollision)
    AtlasCellListBuilder lists(CollisionGrid);
    if (withCollision && !buildCollision(nodes, lists))
    {
-      Con::errorf("AtlasMesher::write - %u indices are too many for the collision lists.",
+      Con::errorf("%s::write - %u indices are too many for the collision lists.", mName,
                   U32(mIndices.size()));
       return false;
    }
@@ -248,6 +282,6 @@ bool AtlasMesher::write(Stream& stream, S32 level, bool withCollision)
    ok = ok && stream.write(AtlasResourceInfo::Postscript) && stream.setPosition(offsetAt) &&
         stream.write(record);
    if (!ok)
-      Con::errorf("AtlasMesher::write - the stream refused the chunk record.");
+      Con::errorf("%s::write - the stream refused the chunk record.", mName);
    return ok;
 }

@@ -64,13 +64,14 @@ public:
    static constexpr U32 CollisionGrid = 1u << (CollisionDepth - 1);
 
    AtlasMesher(const AtlasHeightfield* heightfield, U32 logSize);
+   virtual ~AtlasMesher() = default;
 
    // The ordinary vertex at sample (x, y), appended (height from the field)
    // when it is new.
-   U16 getVertex(S32 x, S32 y);
+   virtual U16 getVertex(S32 x, S32 y);
    // The skirt vertex at sample (x, y) with its own height, appended when
    // new; never one of the ordinary vertices.
-   U16 getSkirtVertex(S32 x, S32 y, S16 height);
+   virtual U16 getSkirtVertex(S32 x, S32 y, S16 height);
    void addTriangle(U16 a, U16 b, U16 c);
 
    // Completes the chunk's header record at the stream's position and
@@ -86,7 +87,7 @@ public:
    const Box3F& getBounds() const { return mBounds; }
    void setStatistics(AtlasChunkStatistics* statistics) { mStatistics = statistics; }
 
-private:
+protected:
    struct Vertex
    {
       S32 x, y;
@@ -111,4 +112,24 @@ private:
    S16 mMinHeight = 0, mMaxHeight = 0;
    Point3F mQuantise;
    AtlasChunkStatistics* mStatistics = nullptr;
+   const char* mName = "AtlasMesher"; // in messages
+   F32 mCellMargin = 0.0f;            // world units each collision cell reaches below and above
+};
+
+// The writer of the first generator: the same records; ordinary vertices
+// are found through 19 hash buckets, skirt vertices by a scan of their own
+// list, and collision cells reach one world unit below and above the chunk.
+class AtlasOldMesher : public AtlasMesher
+{
+public:
+   AtlasOldMesher(const AtlasHeightfield* heightfield, U32 logSize);
+   U16 getVertex(S32 x, S32 y) override;
+   U16 getSkirtVertex(S32 x, S32 y, S16 height) override;
+
+   static constexpr U32 BucketCount = 19;
+   static U32 bucketOf(S32 x, S32 y);
+
+private:
+   std::vector<U32> mBuckets[BucketCount];
+   std::vector<U32> mSkirtList;
 };

@@ -83,7 +83,6 @@ ConsoleMethod(AtlasInstance, purge, void, 2, 2, "")
       return false;                                                                                \
    }
 
-ATLAS_TOOL_VOID(atlasOldGenerateChunkFileFromRaw16, 8, 8)
 ATLAS_TOOL_BOOL(atlasGenerateBlenderTerrain, 5, 20)
 ATLAS_TOOL_BOOL(atlasGenerateUniqueTerrain, 4, 4)
 ATLAS_TOOL_VOID(atlasDumpFileInfo, 3, 3)
