@@ -58,6 +58,14 @@ std::string chuGenCheck(const std::string& path, U32& chunks)
    return last;
 }
 
+// Children may reach above or below their parent: a notice, the only
+// error a sound run prints.
+void expectOnlyRangeNotices(const ConsoleCapture& capture)
+{
+   for (const std::string& line : capture.errors())
+      EXPECT_NE(std::string::npos, line.find("exceeded! May have paging issues!")) << line;
+}
+
 // Reads every chunk's mesh record in table order and hands it to check;
 // the number of records read.
 U32 chuGenEachChunk(
@@ -373,8 +381,8 @@ protected:
    }
    static void scan()
    {
-      const char* paths[] = {"terrain"};
-      ResourceManager->setModPaths(1, paths);
+      const char* paths[] = {"terrain", "demo"};
+      ResourceManager->setModPaths(2, paths);
    }
 
    TempDir mRoot;
@@ -402,9 +410,7 @@ TEST_F(AtlasChunkGenCommand, ARawHeightfieldBecomesAFileWhoseLeavesFollowIt)
       ConsoleCapture capture;
       Con::evaluate("generateChunkFileFromRaw16(\"terrain/hills.raw\", 513, 2, 0.03125, "
                     "\"terrain/hills.chu\", 0.5, 5);");
-      // Children may reach above or below their parent (a notice only).
-      for (const std::string& line : capture.errors())
-         EXPECT_NE(std::string::npos, line.find("exceeded! May have paging issues!")) << line;
+      expectOnlyRangeNotices(capture);
    }
    const std::string path = mRoot / "terrain/hills.chu";
    U32 chunks = 0;
@@ -498,5 +504,46 @@ TEST_F(AtlasChunkGenCommand, BadArgumentsAndShortFilesStopWithMessages)
                  "\"terrain/out.chu\", 0.5, 2);");
    EXPECT_TRUE(capture.errors().empty());
    EXPECT_TRUE(std::filesystem::exists(mRoot / "terrain/out.chu"));
+}
+TEST_F(AtlasChunkGenCommand, TheDemoRunAndTheReadTimingUseTheirFixedFiles)
+{
+   std::filesystem::create_directories(mRoot / "demo/data/terrains");
+   {
+      ConsoleCapture capture;
+      Con::evaluate("doChunkGen();");
+      EXPECT_TRUE(chuGenErrorsContain(capture, "doChunkGen - failed to load!"));
+      Con::evaluate("testCHF();");
+      EXPECT_TRUE(chuGenErrorsContain(capture, "testCHF - failed to load!"));
+   }
+   // Every sample 1 above the middle: each of the 2045^2 picks adds its
+   // eight neighbours.
+   std::vector<U8> raw(size_t(2049) * 2049 * 2);
+   for (size_t i = 0; i < raw.size(); i += 2)
+   {
+      raw[i] = 1;
+      raw[i + 1] = 0x80;
+   }
+   writeFileBytes(mRoot / "demo/data/terrains/test_16_2049.raw", raw);
+   raw.resize(size_t(513) * 513 * 2);
+   for (size_t i = 0; i < raw.size(); i += 2)
+      raw[i] = U8(i * 13 / 1000); // a slope with steps
+   writeFileBytes(mRoot / "demo/data/terrains/test_16_513.raw", raw);
+   scan();
+
+   ConsoleCapture capture;
+   Con::evaluate("testCHF();");
+   Con::evaluate("doChunkGen();");
+   expectOnlyRangeNotices(capture);
+   bool reported = false;
+   for (const auto& [level, line] : capture.all())
+      if (line.rfind(" Did 33488928 queries in ", 0) == 0)
+      {
+         reported = true;
+         EXPECT_NE(std::string::npos, line.find("Total=33456200")) << line;
+      }
+   EXPECT_TRUE(reported);
+   U32 chunks = 0;
+   EXPECT_EQ("OK", chuGenCheck(mRoot / "demo/data/terrains/small.chu", chunks));
+   EXPECT_EQ(341u, chunks);
 }
 } // namespace
