@@ -546,4 +546,37 @@ TEST_F(AtlasChunkGenCommand, TheDemoRunAndTheReadTimingUseTheirFixedFiles)
    EXPECT_EQ("OK", chuGenCheck(mRoot / "demo/data/terrains/small.chu", chunks));
    EXPECT_EQ(341u, chunks);
 }
+TEST_F(AtlasChunkGenCommand, TheDumpsWriteOneValueASampleRowByRow)
+{
+   AtlasActivationHeightfield field(2, 1.0f, 1.0f);
+   for (S32 x = 0; x <= 4; ++x)
+      for (S32 z = 0; z <= 4; ++z)
+         field.setSample(x, z, S16((x * 5 + z * 3) % 7 * 10 - 20));
+   ASSERT_TRUE(field.calculateActivationLevels(4.0f));
+   field.propagateActivationLevels();
+   ASSERT_TRUE(field.dumpActivationLevels("terrain/activation.raw"));
+   ASSERT_TRUE(field.dumpHeightAtLOD(1, "terrain/heights.raw"));
+   const std::vector<U8> levels = readFileBytes(mRoot / "terrain/activation.raw");
+   const std::vector<U8> heights = readFileBytes(mRoot / "terrain/heights.raw");
+   ASSERT_EQ(16u, levels.size()); // the samples of x and z below 4
+   ASSERT_EQ(32u, heights.size());
+   bool someActive = false;
+   for (S32 x = 0; x < 4; ++x)
+      for (S32 z = 0; z < 4; ++z)
+      {
+         const size_t i = size_t(x * 4 + z);
+         EXPECT_EQ(field.getActivationLevel(x, z), S8(levels[i])) << x << ", " << z;
+         someActive = someActive || S8(levels[i]) >= 0;
+         EXPECT_EQ(U16(field.getHeightAtLOD(x, z, 1)),
+                   U16(heights[2 * i] | heights[2 * i + 1] << 8))
+             << x << ", " << z;
+      }
+   EXPECT_TRUE(someActive);
+
+   ConsoleCapture capture;
+   EXPECT_FALSE(field.dumpActivationLevels("/activation.raw"));
+   EXPECT_FALSE(field.dumpHeightAtLOD(0, "../heights.raw"));
+   EXPECT_TRUE(chuGenErrorsContain(capture, "dumpActivationLevels - failed to open output file!"));
+   EXPECT_TRUE(chuGenErrorsContain(capture, "dumpHeightAtLOD - failed to open output file!"));
+}
 } // namespace
