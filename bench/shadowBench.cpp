@@ -235,8 +235,12 @@ struct ShadowScene
       {
          device->setWorldMatrix(worldToCamera);
          const Point3F eye = cameraPosition();
+         // As the shadow bin does: every shadow texture first, then every
+         // shadow's receivers.
          for (size_t i = 0; i < projectors.size(); ++i)
-            projectors[i]->render((shapes[i]->getRenderPosition() - eye).len());
+            projectors[i]->prepare((shapes[i]->getRenderPosition() - eye).len());
+         for (size_t i = 0; i < projectors.size(); ++i)
+            projectors[i]->draw((shapes[i]->getRenderPosition() - eye).len());
       }
       glFinish();
    }
