@@ -6,7 +6,7 @@
 // every shadow texture is drawn again and projected onto the ground. The
 // line printed gives the frame with shadows over the frame without (goal: at
 // most 2), in processor time of the whole process (the drawing thread and the
-// driver's rasteriser threads).
+// driver's rasteriser threads), with the client's heap settings.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchEngine.h"
 #include "benchGL.h"
@@ -111,6 +111,7 @@ struct ShadowScene
 
    ShadowScene()
    {
+      useClientHeap();
       device = benchGLDevice();
       startBenchEngine();
       TSShape::initStatics();
