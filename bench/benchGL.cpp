@@ -6,9 +6,11 @@
 #include "gfx/GL/gfxGLTextureObject.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/texture/gfxTextureProfile.h"
+#include "platformPosix/posixMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace
 {
@@ -79,3 +81,8 @@ void BenchScene::begin()
    device->setRenderState(GFXRSZEnable, 0);
 }
 
+void useClientHeap()
+{
+   mallopt(M_MMAP_THRESHOLD, static_cast<int>(PosixMemory::HeapBlockLimit));
+   mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * PosixMemory::HeapBlockLimit));
+}

@@ -11,6 +11,16 @@ class ColorI;
 
 GFXGLDevice* benchGLDevice();
 
+// The allocator as the client's threads have it (posixMemory): blocks below
+// the heap limit stay on the heap and what is freed is kept up to twice that.
+// The driver allocates and frees at every draw; with glibc's start values a
+// fresh process gives the heap's top back to the system after the draw and
+// faults it in again for the next, which can be most of what a run alone
+// would time, while any earlier large free (a benchmark before this one, the
+// client's loading) raises the thresholds and ends it. A benchmark of drawing
+// calls this before it starts.
+void useClientHeap();
+
 // A frame's place on the benchmarks' device: a square RGBA render target
 // and a static RGBA texture of width x height texels, each the colour of its
 // place (both released with the scene).

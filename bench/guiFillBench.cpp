@@ -10,31 +10,16 @@
 #include "benchTiming.h"
 
 #include "gfx/GL/gfxGLDevice.h"
-#include "platformPosix/posixMemory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <malloc.h>
 #include <vector>
 
 namespace
 {
 constexpr U32 Rows = 2000;
 constexpr U32 TargetSize = 512;
-
-// The allocator as the client's threads have it (posixMemory): blocks below
-// the heap limit stay on the heap and what is freed is kept up to twice that.
-// The driver allocates and frees at every draw; with glibc's start values a
-// fresh process gives the heap's top back to the system after the draw and
-// faults it in again for the next (about 350 times a frame), which is most of
-// what a run alone would time, while any earlier large free (a benchmark
-// before this one, the client's loading) raises the thresholds and ends it.
-void useClientHeap()
-{
-   mallopt(M_MMAP_THRESHOLD, static_cast<int>(PosixMemory::HeapBlockLimit));
-   mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * PosixMemory::HeapBlockLimit));
-}
 
 struct RowScene : BenchScene
 {

@@ -6,7 +6,7 @@
 // every shadow texture is drawn again and projected onto the ground. The
 // line printed gives the frame with shadows over the frame without (goal: at
 // most 2), in processor time of the whole process (the drawing thread and the
-// driver's rasteriser threads).
+// driver's rasteriser threads), with the client's heap settings.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchEngine.h"
 #include "benchGL.h"
@@ -111,6 +111,7 @@ struct ShadowScene
 
    ShadowScene()
    {
+      useClientHeap();
       device = benchGLDevice();
       startBenchEngine();
       TSShape::initStatics();
@@ -235,8 +236,12 @@ struct ShadowScene
       {
          device->setWorldMatrix(worldToCamera);
          const Point3F eye = cameraPosition();
+         // As the shadow bin does: every shadow texture first, then every
+         // shadow's receivers.
          for (size_t i = 0; i < projectors.size(); ++i)
-            projectors[i]->render((shapes[i]->getRenderPosition() - eye).len());
+            projectors[i]->prepare((shapes[i]->getRenderPosition() - eye).len());
+         for (size_t i = 0; i < projectors.size(); ++i)
+            projectors[i]->draw((shapes[i]->getRenderPosition() - eye).len());
       }
       glFinish();
    }

@@ -3,10 +3,13 @@
 #include "lighting/objectShadows.h"
 
 #include "game/shapeBase/shapeBase.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/renderInstance/renderElemMgr.h"
 #include "lighting/lightManager.h"
 #include "lighting/shadowCache.h"
 #include "lighting/shadowProjector.h"
 #include "platform/platformTimer.h"
+#include "sceneGraph/sceneState.h"
 #include "shapes/tsShapeInstance.h"
 
 #include <iterator>
@@ -30,10 +33,29 @@ U32 gLastSetCleanup = 0;
 void renderShapeShadows(ShapeBase* shape, SceneState*, F32 distance)
 {
    LightManager::ObjectScope lighting(shape);
-   shape->getShadows().render(shape, shape->getShapeInstance(), distance);
+   shape->getShadows().draw(shape, shape->getShapeInstance(), distance);
 }
 
-const bool gRendererInstalled = (ShapeBase::sShadowRenderer = &renderShapeShadows, true);
+// The first half, for every shadow instance of a bin before any is drawn.
+void prepareShapeShadows(SceneObject* object, SceneState* state)
+{
+   auto* shape = dynamic_cast<ShapeBase*>(object);
+   GFXDevice* device = GFXDevice::getActive();
+   if (!shape || !state || !device || !shape->getShapeInstance())
+      return;
+   const F32 distance = (shape->getRenderPosition() - state->getCameraPosition()).len();
+   const MatrixF projection = device->getProjectionMatrix();
+   device->pushWorldMatrix();
+   {
+      LightManager::ObjectScope lighting(shape);
+      shape->getShadows().prepare(shape, shape->getShapeInstance(), distance);
+   }
+   device->popWorldMatrix();
+   device->setProjectionMatrix(projection);
+}
+
+const bool gRendererInstalled = (ShapeBase::sShadowRenderer = &renderShapeShadows,
+                                 RenderObjectMgr::sShadowPrepare = &prepareShapeShadows, true);
 } // namespace
 
 ObjectShadows::ObjectShadows()
@@ -67,7 +89,8 @@ lxShadowProjector& ObjectShadows::projectorFor(ShapeBase* shape, SceneLight* lig
    return *slot;
 }
 
-void ObjectShadows::render(ShapeBase* shape, TSShapeInstance* instance, F32 distance)
+template <class Fn>
+void ObjectShadows::forEachCaster(ShapeBase* shape, TSShapeInstance* instance, Fn&& fn)
 {
    if (!mActive)
    {
@@ -77,7 +100,7 @@ void ObjectShadows::render(ShapeBase* shape, TSShapeInstance* instance, F32 dist
    mLastUseTime = Platform::getTickCount();
    if (!LightManager::prefs().multipleDynamicShadows)
    {
-      projectorFor(shape, &mOwnLight, instance).render(distance);
+      fn(projectorFor(shape, &mOwnLight, instance));
       return;
    }
    LightManager* manager = LightManager::of(shape);
@@ -87,14 +110,41 @@ void ObjectShadows::render(ShapeBase* shape, TSShapeInstance* instance, F32 dist
    const LightManager::LightList lights = manager->getBestLights();
    for (SceneLight* light : lights)
       if (light->castsShadows)
-         projectorFor(shape, light, instance).render(distance);
+         fn(projectorFor(shape, light, instance));
    if (instance)
       instance->clearPoseChanged();
+}
+
+void ObjectShadows::render(ShapeBase* shape, TSShapeInstance* instance, F32 distance)
+{
+   forEachCaster(shape, instance, [distance](lxShadowProjector& projector)
+                 { projector.render(distance); });
+}
+
+void ObjectShadows::prepare(ShapeBase* shape, TSShapeInstance* instance, F32 distance)
+{
+   mPrepared = true;
+   forEachCaster(shape, instance, [distance](lxShadowProjector& projector)
+                 { projector.prepare(distance); });
+}
+
+void ObjectShadows::draw(ShapeBase* shape, TSShapeInstance* instance, F32 distance)
+{
+   if (!mPrepared)
+   {
+      render(shape, instance, distance);
+      return;
+   }
+   mPrepared = false;
+   // Only the projectors prepare reached draw anything.
+   for (auto& [light, projector] : mProjectors)
+      projector->draw(distance);
 }
 
 void ObjectShadows::clear()
 {
    mProjectors.clear();
+   mPrepared = false;
    if (!mActive)
       return;
    Vector<ObjectShadows*>& sets = activeSets();

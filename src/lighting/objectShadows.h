@@ -32,6 +32,12 @@ public:
    // Draws the shape's shadows for the lights the light manager chose for it
    // (called between its light set-up and reset).
    void render(ShapeBase* shape, TSShapeInstance* instance, F32 distance);
+   // render in two halves: prepare brings the shadow textures of the chosen
+   // lights up to date, draw then draws the receivers of what this frame
+   // prepared. A frame prepares every set before it draws any.
+   // A set not prepared since its last draw does both halves in draw.
+   void prepare(ShapeBase* shape, TSShapeInstance* instance, F32 distance);
+   void draw(ShapeBase* shape, TSShapeInstance* instance, F32 distance);
    // Deletes every projector and leaves the process-wide list.
    void clear();
 
@@ -49,12 +55,15 @@ public:
    static U32 getActiveSetCount();
 
 private:
+   // fn(projector) for each light that casts the shape's shadow now.
+   template <class Fn> void forEachCaster(ShapeBase* shape, TSShapeInstance* instance, Fn&& fn);
    lxShadowProjector& projectorFor(ShapeBase* shape, SceneLight* light,
                                    TSShapeInstance* instance);
    // Drops idle projectors; false when the whole set went idle and was cleared.
    void cleanup(U32 now);
 
    bool mActive = false;
+   bool mPrepared = false; // prepared since the last draw
    U32 mLastUseTime = 0;
    std::map<const SceneLight*, std::unique_ptr<lxShadowProjector>> mProjectors;
    SceneLight mOwnLight;

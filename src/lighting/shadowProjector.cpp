@@ -130,6 +130,7 @@ void lxShadowProjector::clearResources()
    mLodSizes.clear();
    mReceiverPolys.clear();
    mReceiverVertices.clear();
+   mPrepared = false;
    mDirty = mRecalculate = mRedraw = true;
 }
 
@@ -420,6 +421,13 @@ bool lxShadowProjector::updateTexture(F32 distance)
 
 void lxShadowProjector::render(F32 distance)
 {
+   prepare(distance);
+   draw(distance);
+}
+
+void lxShadowProjector::prepare(F32 distance)
+{
+   mPrepared = false;
    copyDatablockFields();
    if (distance > mShadowMaxVisibleDistance)
       return;
@@ -432,10 +440,15 @@ void lxShadowProjector::render(F32 distance)
    calculateShadow();
    if (!mBuilderShader || !mShadowShader)
       return;
-   F32 strength = 0.0f;
-   if (!lightStrength(distance, strength))
+   if (!lightStrength(distance, mPreparedStrength))
       return;
-   if (!updateTexture(distance))
+   mPrepared = updateTexture(distance);
+}
+
+void lxShadowProjector::draw(F32 distance)
+{
+   if (!mPrepared || !mTextureSlot.texture)
       return;
-   drawReceivers(distance, strength);
+   mPrepared = false;
+   drawReceivers(distance, mPreparedStrength);
 }

@@ -17,6 +17,7 @@
 // releaseSharedDepthTarget frees it at shutdown. Main thread only.
 #pragma once
 
+#include "collision/concretePolyList.h"
 #include "collision/depthSortList.h"
 #include "core/vector.h"
 #include "gfx/gfxEnums.h"
@@ -53,8 +54,16 @@ public:
    lxShadowProjector& operator=(const lxShadowProjector&) = delete;
 
    void calculateShadow() override;
-   // Once per frame for the light, distance = camera to render position.
+   // Once per frame for the light, distance = camera to render position:
+   // prepare, then draw.
    virtual void render(F32 distance);
+   // The first half of a frame's shadow: the shadow texture brought up to
+   // date (drawn into its own target). A frame prepares every shadow before
+   // it draws any, so that the frame's target is left once for all of them.
+   void prepare(F32 distance);
+   // The second half: the receivers with the texture projected on them,
+   // when this frame's prepare left something to draw (once per prepare).
+   void draw(F32 distance);
 
    // The direction of the one shadow a shape casts when only one is drawn:
    // the two strongest of the best lights blended, eased towards over time
@@ -158,12 +167,18 @@ private:
    DepthSortList mReceiverList;
    Vector<ReceiverPoly> mReceiverPolys;
    Vector<ReceiverVertex> mReceiverVertices;
+   // Scratch of the shadow texture's drawing, kept to spare allocations.
+   ConcretePolyList mShapePolys;
+   Vector<Point3F> mClipPoints;
 
    S32 mFramesSinceUpdate = 0;
    U32 mTransformCrc = 0;
    U32 mLastRenderTime = 0;
    U32 mTextureDrawCount = 0;
    U32 mReceiverPassCount = 0;
+
+   F32 mPreparedStrength = 0.0f;
+   bool mPrepared = false; // prepare left receivers to draw
 
    bool mDirty = true;
    bool mRecalculate = true;

@@ -73,24 +73,39 @@ struct TextureSpace
    }
 };
 
-void drawPolyList(const ConcretePolyList& list, const TextureSpace& space)
+// Every polygon of at least 3 points (vertexStart, vertexCount) as fans
+// from its first point, all in one white triangle list: one buffer and one
+// draw. emit(poly, k) gives the k-th point of a polygon (texture
+// coordinate and vertex).
+template <class Polys, class Emit> void drawFansAsOneList(const Polys& polys, Emit&& emit)
 {
-   for (const PolyListPoly& poly : list.mPolyList)
-   {
-      if (poly.vertexCount < 3)
-         continue;
-      GFX::primBegin(GFXTriangleList, (poly.vertexCount - 2) * 3);
-      GFX::primColor4f(1, 1, 1, 1);
-      const Point3F first = space.toClip(list.mVertexList[list.mIndexList[poly.vertexStart]]);
+   U32 total = 0;
+   for (const auto& poly : polys)
+      if (poly.vertexCount >= 3)
+         total += (poly.vertexCount - 2) * 3;
+   if (total == 0)
+      return;
+   GFX::primBegin(GFXTriangleList, total);
+   GFX::primColor4f(1, 1, 1, 1);
+   for (const auto& poly : polys)
       for (U32 k = 1; k + 1 < poly.vertexCount; ++k)
       {
-         const U32 at = poly.vertexStart + k;
-         GFX::primVertex3fv(first);
-         GFX::primVertex3fv(space.toClip(list.mVertexList[list.mIndexList[at]]));
-         GFX::primVertex3fv(space.toClip(list.mVertexList[list.mIndexList[at + 1]]));
+         emit(poly, 0);
+         emit(poly, k);
+         emit(poly, k + 1);
       }
-      GFX::primEnd();
-   }
+   GFX::primEnd();
+}
+
+// The list's points, each moved into the texture's clip space once.
+void drawPolyList(const ConcretePolyList& list, const TextureSpace& space,
+                  Vector<Point3F>& clipPoints)
+{
+   clipPoints.setSize(list.mVertexList.size());
+   for (U32 i = 0; i < list.mVertexList.size(); ++i)
+      clipPoints[i] = space.toClip(list.mVertexList[i]);
+   drawFansAsOneList(list.mPolyList, [&](const PolyListPoly& poly, U32 k)
+                     { GFX::primVertex3fv(clipPoints[list.mIndexList[poly.vertexStart + k]]); });
 }
 
 // The world-space polygons of an instance's current detail, placed by
@@ -142,21 +157,14 @@ void drawInstanceInShadowSpace(TSShapeInstance* instance, const MatrixF& transfo
    ConcretePolyList list;
    if (!gatherPolys(instance, transform, scale, list))
       return;
-   for (const PolyListPoly& poly : list.mPolyList)
-   {
-      if (poly.vertexCount < 3)
-         continue;
-      GFX::primBegin(GFXTriangleFan, poly.vertexCount);
-      GFX::primColor4f(1, 1, 1, 1);
-      for (U32 k = 0; k < poly.vertexCount; ++k)
-      {
-         Point3F point;
-         worldToShadow.mulPoint(list.mVertexList[list.mIndexList[poly.vertexStart + k]], point);
-         GFX::primTexCoord2f(poly.plane.x, poly.plane.z);
-         GFX::primVertex3fv(point);
-      }
-      GFX::primEnd();
-   }
+   drawFansAsOneList(list.mPolyList, [&](const PolyListPoly& poly, U32 k)
+                     {
+                        Point3F point;
+                        worldToShadow.mulPoint(list.mVertexList[list.mIndexList[poly.vertexStart + k]],
+                                               point);
+                        GFX::primTexCoord2f(poly.plane.x, poly.plane.z);
+                        GFX::primVertex3fv(point);
+                     });
 }
 
 void drawShapeInShadowSpace(ShapeBase* shape, const MatrixF& worldToShadow)
@@ -203,9 +211,9 @@ void lxShadowProjector::drawShapeMeshes(ShapeBase* shape, const MatrixF& worldTo
                             1.0f / (2.0f * mRadius + mShadowProjectionDistance)};
    forEachPlacedInstance(shape, [&](TSShapeInstance* instance, const MatrixF& transform)
                          {
-                            ConcretePolyList list;
-                            if (gatherPolys(instance, transform, shape->getScale(), list))
-                               drawPolyList(list, space);
+                            mShapePolys.clear();
+                            if (gatherPolys(instance, transform, shape->getScale(), mShapePolys))
+                               drawPolyList(mShapePolys, space, mClipPoints);
                          });
 }
 
@@ -303,20 +311,12 @@ void lxShadowProjector::drawReceivers(F32 distance, F32 strength)
    putVertexMatrix(device, 4, MatrixF());
    putVertexConst(device, 8, mRadius + mShadowProjectionDistance, mRadius, mInvRadius, 0);
    putVertexConst(device, 10, bias, 0.0005f, 0, 0);
-   for (const ReceiverPoly& poly : mReceiverPolys)
-   {
-      if (poly.vertexCount < 3)
-         continue;
-      GFX::primBegin(GFXTriangleFan, poly.vertexCount);
-      GFX::primColor4f(1, 1, 1, 1);
-      for (U32 k = 0; k < poly.vertexCount; ++k)
-      {
-         const ReceiverVertex& vertex = mReceiverVertices[poly.vertexStart + k];
-         GFX::primTexCoord2f(vertex.normal.x, vertex.normal.z);
-         GFX::primVertex3fv(vertex.position);
-      }
-      GFX::primEnd();
-   }
+   drawFansAsOneList(mReceiverPolys, [&](const ReceiverPoly& poly, U32 k)
+                     {
+                        const ReceiverVertex& vertex = mReceiverVertices[poly.vertexStart + k];
+                        GFX::primTexCoord2f(vertex.normal.x, vertex.normal.z);
+                        GFX::primVertex3fv(vertex.position);
+                     });
    device->setRenderState(GFXRSDepthBias, 0);
    device->setRenderState(GFXRSSlopeScaleDepthBias, 0);
    if (mMode != 0 && lodFor(distance) <= 3)

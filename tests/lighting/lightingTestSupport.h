@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../consoleTestSupport.h"
+#include "collision/abstractPolyList.h"
 #include "lighting/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
@@ -14,6 +15,40 @@
 
 #include <memory>
 #include <vector>
+
+// A flat square of ground at height z, facing up, as a terrain gives it.
+class FlatGround : public SceneObject
+{
+public:
+   FlatGround(F32 half, F32 z) : mHalf(half), mZ(z)
+   {
+      mNetFlags |= IsGhost;
+      mTypeMask |= TerrainObjectType;
+      mObjBox = Box3F(-half, -half, z - 0.1f, half, half, z + 0.1f);
+      setTransform(MatrixF());
+   }
+   ~FlatGround() override { removeFromScene(); }
+   bool buildPolyList(AbstractPolyList* list, const Box3F&, const SphereF&) override
+   {
+      const MatrixF identity;
+      list->setObject(this);
+      list->setTransform(&identity, Point3F(1, 1, 1));
+      // Clockwise seen from above, as the engine winds front faces.
+      const U32 base = list->addPoint(Point3F(-mHalf, -mHalf, mZ));
+      list->addPoint(Point3F(-mHalf, mHalf, mZ));
+      list->addPoint(Point3F(mHalf, mHalf, mZ));
+      list->addPoint(Point3F(mHalf, -mHalf, mZ));
+      list->begin(0, 0);
+      for (U32 i = 0; i < 4; ++i)
+         list->vertex(base + i);
+      list->plane(PlaneF(Point3F(0, 0, mZ), Point3F(0, 0, 1)));
+      list->end();
+      return true;
+   }
+
+private:
+   F32 mHalf, mZ;
+};
 
 // A client box; its surroundings' ambient colour is whatever the test sets.
 class LitBox : public SceneObject

@@ -6,14 +6,23 @@
 #include "../core/consoleCapture.h"
 #include "lightingTestSupport.h"
 
+#include "../fileTestSupport.h"
+#include "core/resManager.h"
 #include "game/shapeBase/shapeBase.h"
 #include "gfx/Null/gfxRecordingDevice.h"
 #include "gfx/gfxShader.h"
+#include "gfx/renderInstance/renderElemMgr.h"
+#include "gfx/renderInstance/renderInstMgr.h"
+#include "sceneGraph/sceneState.h"
+#include "shapes/tsShape.h"
+#include "shapes/tsShapeInstance.h"
 #include "lighting/objectShadows.h"
 #include "lighting/shadowCache.h"
 #include "lighting/shadowProjector.h"
 #include "platform/platformTimer.h"
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,10 +107,10 @@ protected:
       GFXDevice::destroyAll();
       LightingWorld::TearDown();
    }
-   ShadowShape* shapeAt(const Point3F& position)
+   ShadowShape* shapeAt(const Point3F& position, const char* dataBlock = "ShadowedData")
    {
       auto* shape = new ShadowShape;
-      shape->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject("ShadowedData")));
+      shape->setDataBlock(dynamic_cast<GameBaseData*>(Sim::findObject(dataBlock)));
       MatrixF transform;
       transform.setPosition(position);
       shape->setTransform(transform);
@@ -301,6 +310,114 @@ TEST_F(ShadowTest, IdleProjectorsAndSetsAreDroppedAfterThreeSeconds)
    EXPECT_FALSE(drawn->getShadows().getProjector(&other));
    EXPECT_EQ(before + 1, ObjectShadows::getActiveSetCount());
    manager().unregisterAllLights();
+}
+
+// The shadow bin draws every shadow texture before any receivers: the
+// frame's target is left once for all the shadows, not once a shape. A set
+// the bin did not prepare (drawn on its own) still draws both halves.
+TEST_F(ShadowTest, TheShadowBinDrawsEveryShadowTextureBeforeAnyReceivers)
+{
+   TempDir root;
+   std::filesystem::create_directories(root.path() + "/common/shapes");
+   std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/game/shapeBasePlain.dts",
+                              root.path() + "/common/shapes/shapeBasePlain.dts");
+   WorkingDirectory cwd(root.path());
+   TSShape::initStatics();
+   ResManager::create();
+   ResourceManager->registerExtension(".dts", constructTSShape);
+   const char* mods[] = {"common"};
+   ResourceManager->setModPaths(1, mods);
+   evalScript("datablock ShapeBaseData(DrawnShadowData : ShadowedData) {"
+              " shapeFile = \"common/shapes/shapeBasePlain.dts\"; shadowCanMove = true; };");
+   FlatGround ground(60.0f, -1.0f);
+   ground.addToScene();
+   std::vector<ShadowShape*> shapes;
+   ConsoleCapture quiet; // the fixture's shape has no textures
+   for (F32 x : {0.0f, 10.0f, 20.0f})
+   {
+      shapes.push_back(shapeAt(Point3F(x, 0, 0), "DrawnShadowData"));
+      ASSERT_TRUE(shapes.back()->getShapeInstance());
+      shapes.back()->getShapeInstance()->setCurrentDetail(0);
+   }
+   SceneLight sun;
+   sun.type = SceneLight::Vector;
+   sun.direction = Point3F(0, 0.6f, -0.8f);
+   LightManager::prefs().multipleDynamicShadows = true;
+   manager().registerLight(&sun, nullptr, true);
+
+   MatrixF camera;
+   camera.setPosition(Point3F(10, -5, 5));
+   SceneState state(nullptr, 1, -1, 1, -1, 1, 0.1, 1000, RectI(0, 0, 64, 64),
+                    camera.getPosition(), camera, 0.0f, 1000.0f, ColorF(0, 0, 0, 1), 0, nullptr,
+                    1.0f);
+   std::vector<RenderInst> insts(shapes.size());
+   RenderObjectMgr bin;
+   for (size_t i = 0; i < shapes.size(); ++i)
+   {
+      insts[i].type = RenderInst::Shadow;
+      insts[i].obj = shapes[i];
+      insts[i].state = &state;
+      bin.addElement(&insts[i]);
+   }
+   const auto projectorOf = [&](ShadowShape* shape)
+   { return shape->getShadows().getProjector(&sun); };
+   // Whether some draw into a shadow texture followed a draw into the
+   // frame (the back buffer); and whether the frame was drawn into at all.
+   const auto drawOrder = [&]
+   {
+      const void* current = nullptr;
+      bool frameDrawn = false, textureAfterFrame = false;
+      for (const GFXRecord& record : mDevice->mLog)
+      {
+         if (record.kind == GFXRecord::RenderTarget && record.a == 0)
+            current = record.object;
+         if (record.kind != GFXRecord::Draw)
+            continue;
+         textureAfterFrame |= current && frameDrawn;
+         frameDrawn |= !current;
+      }
+      return std::make_pair(frameDrawn, textureAfterFrame);
+   };
+   const auto step = [](ShadowShape* shape)
+   {
+      MatrixF moved;
+      moved.setPosition(shape->getRenderPosition() + Point3F(0, 0.5f, 0));
+      shape->setTransform(moved);
+      shape->setRenderTransform(moved);
+   };
+
+   for (U32 frame = 1; frame <= 2; ++frame)
+   {
+      for (ShadowShape* shape : shapes)
+         step(shape);
+      mDevice->clearLog();
+      bin.render();
+      for (ShadowShape* shape : shapes)
+      {
+         ASSERT_TRUE(projectorOf(shape));
+         EXPECT_EQ(frame, projectorOf(shape)->getTextureDrawCount());
+         EXPECT_EQ(frame, projectorOf(shape)->getReceiverPassCount());
+      }
+      const auto [frameDrawn, textureAfterFrame] = drawOrder();
+      EXPECT_TRUE(frameDrawn) << "frame " << frame;
+      EXPECT_FALSE(textureAfterFrame) << "frame " << frame;
+   }
+
+   // Drawn through its render hook alone, a set draws its texture and its
+   // receivers together, once.
+   step(shapes[1]);
+   shapes[1]->renderHook(&state, &insts[1]);
+   EXPECT_EQ(3u, projectorOf(shapes[1])->getTextureDrawCount());
+   EXPECT_EQ(3u, projectorOf(shapes[1])->getReceiverPassCount());
+   EXPECT_EQ(2u, projectorOf(shapes[0])->getReceiverPassCount());
+
+   bin.clear();
+   for (ShadowShape* shape : shapes)
+      shape->getShadows().clear();
+   manager().unregisterAllLights();
+   mShapes.clear();
+   evalScript("DrawnShadowData.delete();");
+   ResManager::destroy();
 }
 
 // --- projectors --------------------------------------------------------------------------------

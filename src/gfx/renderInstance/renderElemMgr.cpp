@@ -357,9 +357,15 @@ void RenderElemMgr::setCullMode()
 
 // --- the object bins --------------------------------------------------------------------
 
+RenderObjectMgr::ShadowPrepare RenderObjectMgr::sShadowPrepare = nullptr;
+
 void RenderObjectMgr::render()
 {
    GFXDevice* device = GFXDevice::getActive();
+   if (sShadowPrepare)
+      for (const MainSortElem& element : mElementList)
+         if (element.inst->obj && element.inst->type == RenderInst::Shadow)
+            sShadowPrepare(element.inst->obj, element.inst->state);
    device->pushWorldMatrix();
    for (const MainSortElem& element : mElementList)
    {

@@ -13,6 +13,8 @@
 
 struct RenderInst;
 class MatInstance;
+class SceneObject;
+class SceneState;
 
 class RenderElemMgr
 {
@@ -88,6 +90,13 @@ class RenderObjectMgr : public RenderElemMgr
 public:
    void sort() override {}
    void render() override;
+
+   // Called for each shadow instance of a bin before the bin draws any of
+   // its instances: every shadow texture is drawn into its own target
+   // first, so the frame's target is left once rather than once a shadow.
+   // Set by the lighting code (null: none).
+   using ShadowPrepare = void (*)(SceneObject* obj, SceneState* state);
+   static ShadowPrepare sShadowPrepare;
 };
 
 class RenderMeshMgr : public RenderElemMgr
