@@ -9,6 +9,7 @@
 // its result ("had to eat") rather than keep the stop waiting.
 #include "atlas/old/atlasResource.h"
 
+#include "atlas/old/atlasChunkCollision.h" // the tracer the destructor deletes
 #include "atlas/old/atlasNodePool.h"
 #include "atlas/old/atlasResourceInfo.h"
 #include "atlas/old/atlasTQTFile.h"
