@@ -1,5 +1,5 @@
-// A storm of geometry requests, references, releases, purges and switches
-// of synchronous mode over a chunk file while the loader thread runs:
+// A storm of geometry requests, references, releases, purges, reopened
+// streams and switches of synchronous mode over a chunk file while the loader thread runs:
 // references and requester records stay one per holder, the pools come back
 // empty, and the loader still loads afterwards. Built a
 // second time with ThreadSanitizer (THAUM_TSAN), which checks the hand-offs
@@ -44,6 +44,8 @@ struct ChunkStorm
       }
       else if (what == 18 && pick(10) == 0)
          resource.purge();
+      else if (what == 18 && pick(10) == 0)
+         ASSERT_TRUE(resource.initialize("t/terrain.chu", nullptr)); // a new object's onAdd
       else if (what == 19 && pick(10) == 0)
          Con::setBoolVariable("$AtlasInstance::synchronousLoad", pick(4) == 0);
    }
