@@ -262,6 +262,34 @@ TEST_F(AtlasChunkLoader, StreamsAreReplacedOnlyWithTheLoaderStopped)
    resource->removeInstance();
 }
 
+TEST_F(AtlasChunkLoader, AStepOfAStoppingLoaderEatsWhatItLoaded)
+{
+   ASSERT_TRUE(resource->initialize("t/terrain.chu", nullptr));
+   AtlasResourceEntry* top = resource->getRoot();
+   AtlasResourceEntry* children[3] = {chunk(1, 0, 0), chunk(1, 1, 0), chunk(1, 0, 1)};
+   for (AtlasResourceEntry* child : children)
+      resource->requestGeometry(child, nullptr, 1.0f, 3);
+   {
+      SynchronousLoad sync;
+      EXPECT_TRUE(resource->serviceLoader(++frame)); // three dispatched, one loaded
+   }
+   // Neither a running loader nor synchronous mode: the step's result has
+   // no taker and is freed.
+   ConsoleCapture capture;
+   EXPECT_TRUE(resource->processThreadGeomRequests());
+   EXPECT_EQ(1u, loaderLinesWith(capture, "had to eat a geom!"));
+   EXPECT_EQ(1u, capture.warnings().size());
+   {
+      SynchronousLoad sync;
+      resource->precache(); // installs the first and loads the last
+   }
+   S32 resident = 0;
+   for (AtlasResourceEntry* child : children)
+      resident += child->isResident(0);
+   EXPECT_EQ(2, resident);
+   EXPECT_FALSE(top->isResident(0));
+}
+
 // --- texture tiles ---------------------------------------------------------------------------
 
 // makeTQT.py's files, written once for the test program.
