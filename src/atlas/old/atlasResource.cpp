@@ -38,9 +38,6 @@ AtlasResource* getCurrentAtlasResource()
    return gCurrentAtlasResource;
 }
 
-AtlasResource::AtlasResource() = default;
-AtlasResource::~AtlasResource() = default;
-
 ResourceInstance* createAtlasResource(Stream& stream)
 {
    auto* resource = new AtlasResource;

@@ -19,25 +19,59 @@
 // refused with an error.
 //
 // Object space of the terrain: x and y run over 0 .. 2^(D-1) * leaf chunk
-// size, z is world height. Main thread only.
+// size, z is world height.
+//
+// Loading (atlasResourceLoader.cpp). Terrain objects ask for a chunk's mesh
+// or texture tile with a priority; once a frame serviceLoader sorts the
+// requests, installs what finished and hands the most wanted to a loader
+// thread through twelve slots under one mutex:
+//
+//   slots 0-2  geometry requests to load    3-5   finished geometry
+//   slots 6-8  texture requests to load     9-11  finished textures
+//
+// Everything but the loader step runs on the main thread. The loader step
+// reads the chunk stream and the tile file, on the loader thread or, in
+// synchronous mode ("$AtlasInstance::synchronousLoad") and while
+// precaching, on the main thread with the thread stopped; never both. While
+// the loader is stopped there is no mutex. initialize stops a running
+// loader around replacing the streams.
 #pragma once
 
 #include "atlas/old/atlasResourceEntry.h"
 #include "core/resManager.h"
 #include "math/mBox.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 class AbstractPolyList;
+class AtlasTQTFile;
 class AtlasResourceTracer;
 class Convex;
+class DDSFile;
+class Thread;
 class SceneObject;
 struct RayInfo;
+
+// One queued load of an entry's geometry or texture. Exactly one of the
+// results is set once the load is done (neither when it failed).
+struct AtlasChunkRequest
+{
+   S32 mReason; // the caller's code, only stored
+   F32 mPriority;
+   AtlasResourceEntry* mEntry;
+   AtlasResourceInfo* mGeometry; // owned until installed
+   DDSFile* mImage;              // owned until installed
+};
+
+template <typename T> class AtlasNodePool;
 
 class AtlasResource : public ResourceInstance
 {
 public:
+   static constexpr U32 SlotCount = 12;
+
    static constexpr U32 HeaderSize = 28;
    static constexpr S32 MaxTreeDepth = 15;
    static constexpr S32 MaxCollisionDepth = 8;
@@ -95,7 +129,76 @@ public:
 
    AtlasResourceTracer* getTracer() const { return mTracer.get(); }
 
+   // --- loading ------------------------------------------------------------------------------
+   // Opens the tile file (when tqtPath is given) and the chunk stream
+   // through the resource manager, stopping a running loader meanwhile.
+   // False, with an error, when either cannot be opened.
+   bool initialize(const char* chunkPath, const char* tqtPath);
+   bool isInitialized() const { return mInitialized; }
+   void addInstance();
+   void removeInstance();
+   U32 getInstanceCount() const { return mInstanceCount; }
+   bool startLoader();
+   void stopLoader();
+   bool isLoaderRunning() const { return mRunning.load(); }
+   // Unloads every chunk's geometry and texture (references stay).
+   void purge();
+
+   // Queues a load of the entry's data for an instance (null: the resource
+   // itself). A child waits for its parent's data; a queued entry keeps one
+   // request at the largest priority of its requesters.
+   void requestGeometry(AtlasResourceEntry* entry, const void* instance, F32 priority, S32 reason);
+   void requestTexture(AtlasResourceEntry* entry, const void* instance, F32 priority, S32 reason);
+   // Requests and references every leaf's geometry, then precaches.
+   void preloadLeafGeometry(const void* instance);
+   // Once a frame (frame: the caller's frame number): installs finished
+   // loads and dispatches the most wanted requests; runs the loader step
+   // itself in synchronous mode. True when such a step did work.
+   bool serviceLoader(S32 frame);
+   // Loads everything requested so far on the main thread.
+   void precache();
+
+   // The loader step: one geometry or texture load from the slots.
+   bool processThreadGeomRequests();
+   bool processThreadTexRequests();
+
+   U32 getQueuedGeometryCount() const { return U32(mGeometryList.size()); }
+   U32 getQueuedTextureCount() const { return U32(mTextureList.size()); }
+   const AtlasChunkRequest* getQueuedGeometry(U32 i) const { return mGeometryList[i]; }
+   U32 getRequestsInUse() const;
+   // Whether a request for the entry's data is queued, loading or loaded and
+   // not yet installed.
+   bool isPending(const AtlasResourceEntry* entry, U32 type);
+   const Thread* getLoaderThread() const { return mThread; }
+   // The iterations of the last loader thread that ended.
+   U32 getLastLoaderIterations() const { return mLastIterations.load(); }
+
 private:
+   static S32 loaderThread(void* data);
+   void queueRequest(std::vector<AtlasChunkRequest*>& list, U32 type, AtlasResourceEntry* entry,
+                     const void* instance, F32 priority, S32 reason);
+   bool processRequests(U32 type);
+   void installFinished(U32 n);
+   void dispatch(std::vector<AtlasChunkRequest*>& list, U32 type, U32 slot);
+   void releaseRequest(AtlasChunkRequest* request);
+   void lockSlots();
+   void unlockSlots();
+
+   bool mInitialized = false;
+   Stream* mChunkStream = nullptr; // a resource manager stream
+   std::unique_ptr<AtlasTQTFile> mTileFile;
+   Thread* mThread = nullptr;
+   std::atomic<bool> mRunning{false};
+   void* mMutex = nullptr;
+   std::atomic<U32> mLastIterations{0};
+   bool mForce = false;
+   S32 mLastServicedFrame = -1;
+   U32 mInstanceCount = 0;
+   std::unique_ptr<AtlasNodePool<AtlasChunkRequest>> mRequestPool;
+   std::vector<AtlasChunkRequest*> mGeometryList, mTextureList; // main thread only
+   AtlasChunkRequest* mSlots[SlotCount] = {};                    // under mMutex
+
+
    std::vector<AtlasResourceEntry*> mLabelTable;
    std::unique_ptr<AtlasResourceEntry[]> mEntries; // chunk count, in pre-order
    U32 mEntriesUsed = 0;

@@ -1,15 +1,36 @@
 #include "atlas/old/atlasResourceEntry.h"
 
+#include "atlas/old/atlasNodePool.h"
 #include "atlas/old/atlasResource.h"
 #include "atlas/old/atlasResourceInfo.h"
 #include "console/console.h"
 #include "core/stream.h"
+#include "platform/platformAssert.h"
 
 #include <cmath>
+
+namespace
+{
+AtlasNodePool<AtlasChunkRequester>& requesterPool()
+{
+   static AtlasNodePool<AtlasChunkRequester> pool;
+   return pool;
+}
+} // namespace
+
+U32 AtlasChunkRequesterPool::getRecordsInUse()
+{
+   return requesterPool().getInUse();
+}
 
 AtlasResourceEntry::~AtlasResourceEntry()
 {
    delete mGeometry;
+   while (AtlasChunkRequester* record = mRequesters)
+   {
+      mRequesters = record->mNext;
+      requesterPool().release(record);
+   }
 }
 
 void AtlasResourceEntry::installGeometry(AtlasResourceInfo* geometry)
@@ -20,12 +41,89 @@ void AtlasResourceEntry::installGeometry(AtlasResourceInfo* geometry)
       geometry->prepare();
    delete mGeometry;
    mGeometry = geometry;
+   setResident(AtlasChunkGeometry, geometry != nullptr);
+}
+
+void AtlasResourceEntry::installTexture(const GFXTexHandle& texture)
+{
+   mTexture = texture;
+   setResident(AtlasChunkTexture, bool(mTexture));
+}
+
+// --- references and requesters ----------------------------------------------------------------
+
+void AtlasResourceEntry::addRef(U32 type)
+{
+   AssertFatal(type < 2, "AtlasResourceEntry::addRef - unknown type!");
+   ++mRefCount[type];
+}
+
+void AtlasResourceEntry::release(U32 type, const void* instance)
+{
+   AssertFatal(type < 2, "AtlasResourceEntry::release - unknown type!");
+   if (mRefCount[type] && --mRefCount[type] == 0)
+      doUnload(type);
+   for (AtlasChunkRequester** link = &mRequesters; *link; link = &(*link)->mNext)
+      if ((*link)->mType == type && (*link)->mInstance == instance)
+      {
+         AtlasChunkRequester* record = *link;
+         *link = record->mNext;
+         requesterPool().release(record);
+         return;
+      }
+}
+
+void AtlasResourceEntry::doUnload(U32 type)
+{
+   AssertFatal(type < 2, "AtlasResourceEntry::doUnload - unknown type!");
+   if (type == AtlasChunkGeometry)
+   {
+      delete mGeometry;
+      mGeometry = nullptr;
+   }
+   else
+      mTexture = nullptr;
+   setResident(type, false);
+}
+
+void AtlasResourceEntry::unloadAll()
+{
+   doUnload(AtlasChunkGeometry);
+   doUnload(AtlasChunkTexture);
+}
+
+void AtlasResourceEntry::setRequester(U32 type, const void* instance, F32 priority, U32 reason)
+{
+   for (AtlasChunkRequester* record = mRequesters; record; record = record->mNext)
+      if (record->mType == type && record->mInstance == instance)
+      {
+         record->mPriority = priority;
+         record->mReason = reason;
+         return;
+      }
+   mRequesters = requesterPool().allocate({type, reason, instance, priority, mRequesters});
+}
+
+F32 AtlasResourceEntry::getMaxPriority(U32 type) const
+{
+   F32 best = 0.0f;
+   for (const AtlasChunkRequester* record = mRequesters; record; record = record->mNext)
+      if (record->mType == type && record->mPriority > best)
+         best = record->mPriority;
+   return best;
+}
+
+U32 AtlasResourceEntry::countRequesters() const
+{
+   U32 count = 0;
+   for (const AtlasChunkRequester* record = mRequesters; record; record = record->mNext)
+      ++count;
+   return count;
 }
 
 bool AtlasResourceEntry::read(Stream& stream, AtlasResource* resource, S32 recurse)
 {
-   delete mGeometry;
-   mGeometry = nullptr;
+   doUnload(AtlasChunkGeometry);
    U32 sentinel = 0;
    if (!stream.read(&sentinel) || sentinel != Sentinel)
    {
