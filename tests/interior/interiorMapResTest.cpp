@@ -4,6 +4,7 @@
 // text with their console errors.
 #include "interior/interiorMapRes.h"
 #include "../core/consoleCapture.h"
+#include "../fileTestSupport.h"
 #include "core/memStream.h"
 
 #include <gtest/gtest.h>
@@ -359,5 +360,51 @@ TEST(InteriorMapResource, TextOutsideBracesAndEmptyFilesAreFine)
       EXPECT_TRUE(got.errors.empty()) << text << mapLines(got.errors);
       ASSERT_TRUE(got.res->mWorldspawn) << text;
       EXPECT_TRUE(got.res->mBrushes.empty());
+   }
+}
+
+TEST(InteriorMapResource, TheSampleHouseLoadsInBothTextureForms)
+{
+   TempDir folder;
+   struct Form
+   {
+      const char* name;
+      InteriorMapResource::TextureFormat format;
+   };
+   for (const Form& form : {Form{"axis", InteriorMapResource::AxisTexture},
+                            Form{"quake", InteriorMapResource::QuakeTexture}})
+   {
+      const std::string out = folder.path() + "/" + form.name;
+      commandOutput(std::string("python3 '") + THAUM_TOOLS + "/mapWriter.py' '" + out + "' " +
+                    form.name);
+      const std::vector<U8> bytes = readFileBytes(out + "/house.map");
+      ASSERT_FALSE(bytes.empty()) << form.name;
+      Loaded got = load(std::string(bytes.begin(), bytes.end()));
+      ASSERT_TRUE(got.res) << form.name << mapLines(got.errors);
+      EXPECT_TRUE(got.errors.empty()) << form.name << mapLines(got.errors);
+      const InteriorMapResource& res = *got.res;
+      EXPECT_EQ(form.format, res.mTextureFormat);
+      ASSERT_EQ(4u, res.mEntities.size());
+      EXPECT_EQ(res.mEntities[0].get(), res.mWorldspawn);
+      // Eight walls, floor and roof pieces, then the door's portal, the
+      // room's trigger and the table.
+      ASSERT_EQ(11u, res.mBrushes.size());
+      for (U32 i = 0; i < 11; ++i)
+      {
+         const InteriorMapResource::BrushType expected =
+             i < 8 ? InteriorMapResource::StructuralBrush
+                   : (i == 8 ? InteriorMapResource::PortalBrush
+                             : (i == 9 ? InteriorMapResource::TriggerBrush
+                                       : InteriorMapResource::DetailBrush));
+         EXPECT_EQ(expected, res.mBrushes[i].type) << i;
+         EXPECT_EQ(ConvexBrush::Good, res.mBrushes[i].brush->getStatus())
+             << form.name << " brush " << i << ": " << res.mBrushes[i].brush->getDebugText();
+      }
+      std::vector<std::string> names(res.mMaterials.begin(), res.mMaterials.end());
+      EXPECT_EQ((std::vector<std::string>{"stone", "roof", "null", "wood"}), names);
+      // The floor brush spans the house.
+      res.mBrushes[0].brush->calcBounds();
+      EXPECT_EQ(Point3F(-8, -6, -1), res.mBrushes[0].brush->mBounds.minExtents);
+      EXPECT_EQ(Point3F(8, 6, 0), res.mBrushes[0].brush->mBounds.maxExtents);
    }
 }
