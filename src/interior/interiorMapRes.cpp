@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace
@@ -77,6 +78,20 @@ S32 InteriorMapResource::getMaterialIndex(const char* name)
 bool InteriorMapResource::isTextureNameAllowed(const char* name)
 {
    return ResManager::isWritablePath(name);
+}
+
+StringTableEntry InteriorMapResource::getTexturePath(S32 material, const char* mapPath,
+                                                     bool server) const
+{
+   if (material < 0 || size_t(material) >= mMaterials.size() || !*mMaterials[size_t(material)] ||
+       !mapPath || !ResManager::get())
+      return nullptr;
+   const char* slash = std::strrchr(mapPath, '/');
+   std::string path = slash ? std::string(mapPath, size_t(slash - mapPath) + 1) : std::string();
+   path += mMaterials[size_t(material)];
+   if (!ResManager::get()->isDataFileAllowed(path.c_str(), server))
+      return nullptr;
+   return StringTable::insert(path.c_str(), true);
 }
 
 bool InteriorMapResource::next(bool crossLine)

@@ -86,6 +86,11 @@ public:
    S32 getMaterialIndex(const char* name);
    // Whether a texture name may be looked up: a plain relative file name.
    static bool isTextureNameAllowed(const char* name);
+   // Where a material's texture is looked up through the resource manager:
+   // the name beside the brush file ("path/file" of the file), interned; null
+   // for an untextured material, a bad index, or a path that is not a data
+   // file this side may open (ResManager::isDataFileAllowed).
+   StringTableEntry getTexturePath(S32 material, const char* mapPath, bool server) const;
 
    std::vector<std::unique_ptr<MapEntity>> mEntities;
    std::vector<StringTableEntry> mMaterials;

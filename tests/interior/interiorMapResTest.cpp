@@ -4,6 +4,7 @@
 // text with their console errors.
 #include "interior/interiorMapRes.h"
 #include "../core/consoleCapture.h"
+#include "../core/resTestSupport.h"
 #include "../fileTestSupport.h"
 #include "core/memStream.h"
 
@@ -406,5 +407,49 @@ TEST(InteriorMapResource, TheSampleHouseLoadsInBothTextureForms)
       res.mBrushes[0].brush->calcBounds();
       EXPECT_EQ(Point3F(-8, -6, -1), res.mBrushes[0].brush->mBounds.minExtents);
       EXPECT_EQ(Point3F(8, 6, 0), res.mBrushes[0].brush->mBounds.maxExtents);
+   }
+}
+
+class InteriorMapTextures : public DataRoot
+{
+};
+
+TEST_F(InteriorMapTextures, TexturesAreLookedUpBesideTheFileAndOnlyAsDataFiles)
+{
+   put("mymod/interiors/house.map", "");
+   const char* paths[] = {"mymod"};
+   ResourceManager->setModPaths(1, paths);
+   Loaded got = load(std::string("{\n") + kWorld + cube("Stone", "0 0 0 1 1") +
+                     cube("walls/brick", "0 0 0 1 1") + cube("../../etc/x", "0 0 0 1 1") + "}\n");
+   ASSERT_TRUE(got.res) << mapLines(got.errors);
+   const InteriorMapResource& res = *got.res;
+   ASSERT_EQ(3u, res.mMaterials.size()); // "Stone", "walls/brick", "" (refused)
+   struct Case
+   {
+      S32 material;
+      const char* mapPath;
+      bool server;
+      const char* expected; // null: not looked up
+   };
+   const Case cases[] = {
+       {0, "mymod/interiors/house.map", false, "mymod/interiors/Stone"},
+       {1, "mymod/interiors/house.map", false, "mymod/interiors/walls/brick"},
+       {0, "other/house.map", false, nullptr}, // a client opens only below the mod paths
+       {0, "other/house.map", true, "other/Stone"},
+       {0, "house.map", true, "Stone"},
+       {2, "mymod/interiors/house.map", true, nullptr}, // untextured
+       {3, "mymod/interiors/house.map", true, nullptr},
+       {-1, "mymod/interiors/house.map", true, nullptr},
+   };
+   for (const Case& c : cases)
+   {
+      const char* path = res.getTexturePath(c.material, c.mapPath, c.server);
+      if (!c.expected)
+         EXPECT_EQ(nullptr, path) << c.material << " " << c.mapPath;
+      else
+      {
+         ASSERT_NE(nullptr, path) << c.material << " " << c.mapPath;
+         EXPECT_STREQ(c.expected, path);
+      }
    }
 }
