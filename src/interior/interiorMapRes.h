@@ -102,9 +102,18 @@ public:
 
 private:
    bool readMap();
+   void processBrushes();
    bool parseEntity();
+   void readProperty(MapEntity& entity);
+   bool closeEntity(MapEntity& entity);
+   // A brush or patch block at the current "{", read whole.
+   bool parseSubobject(MapEntity& entity);
    bool parseBrush(BrushType type, MapEntity* entity);
    bool parseFace(ConvexBrush& brush);
+   bool readFacePoints(Point3F points[3]);
+   bool readTextureName(S32& material);
+   bool readAxisTexture(F32 texGens[8]);
+   bool readQuakeTexture(const PlaneF& plane, F32 texGens[8]);
    // From the current "{" to its matching "}"; false when the text ends.
    bool skipBlock();
    // The next token into the tokenizer; false at the end of the text.
