@@ -9,10 +9,18 @@ four walls with a door gap (worldspawn), a portal brush in the door, a
 trigger in the room and a detail table; house_textures() paints its
 textures as PNG files (via pngWriter).
 
+quake_texgens(points, rotation, sx, sy) works out the texture axes a
+Quake-form face gets (the reader's reference): the base axes of the first
+row of the table whose normal is strictly closest to the face's, turned by
+the rotation, divided by the scales.
+
 Usage: mapWriter.py <folder> [axis|quake]  writes house.map and its
 textures (stone.png, wood.png, roof.png) into the folder.
+       mapWriter.py --quake-axes "<9 point coordinates> rotation sx sy" ...
+prints "ux uy uz vx vy vz" for every face.
 
 Standard library only; the same description gives the same text."""
+import math
 import os
 import sys
 
@@ -118,7 +126,56 @@ def house_textures():
             ("roof.png", png(32, 32, roof))]
 
 
+# (normal, U, V) rows of the Quake form's base axes.
+QUAKE_AXES = [
+    ((0, 0, 1), (1, 0, 0), (0, -1, 0)),
+    ((0, 0, -1), (1, 0, 0), (0, -1, 0)),
+    ((1, 0, 0), (0, 1, 0), (0, 0, -1)),
+    ((-1, 0, 0), (0, 1, 0), (0, 0, -1)),
+    ((0, 1, 0), (1, 0, 0), (0, 0, -1)),
+    ((0, -1, 0), (1, 0, 0), (0, 0, -1)),
+]
+
+
+def _sub(a, b):
+    return [a[i] - b[i] for i in range(3)]
+
+
+def _cross(a, b):
+    return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+
+
+def quake_texgens(points, rotation, sx, sy):
+    p1, p2, p3 = points
+    n = _cross(_sub(p1, p2), _sub(p3, p2))
+    length = math.sqrt(sum(c * c for c in n))
+    n = [c / length for c in n]
+    dots = [sum(n[i] * row[0][i] for i in range(3)) for row in QUAKE_AXES]
+    best_row, best = 0, max(0.0, dots[0])
+    for row in range(1, 6):
+        if dots[row] > best:
+            best_row, best = row, dots[row]
+    u = list(QUAKE_AXES[best_row][1])
+    v = list(QUAKE_AXES[best_row][2])
+    sv = next(i for i in range(3) if u[i] != 0)
+    tv = next(i for i in range(3) if v[i] != 0)
+    c = math.cos(math.radians(rotation))
+    s = math.sin(math.radians(rotation))
+    for axis in (u, v):
+        a, b = axis[sv], axis[tv]
+        axis[sv] = c * a - s * b
+        axis[tv] = s * a + c * b
+    return [x / sx for x in u], [x / sy for x in v]
+
+
 def main(argv):
+    if len(argv) > 1 and argv[1] == "--quake-axes":
+        for case in argv[2:]:
+            values = [float(x) for x in case.split()]
+            points = [values[0:3], values[3:6], values[6:9]]
+            u, v = quake_texgens(points, values[9], values[10], values[11])
+            print(" ".join("%.9g" % x for x in u + v))
+        return 0
     if len(argv) < 2:
         sys.stderr.write("usage: mapWriter.py <folder> [axis|quake]\n")
         return 2

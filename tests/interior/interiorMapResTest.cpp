@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,46 @@ TEST_F(InteriorMapTextures, TexturesAreLookedUpBesideTheFileAndOnlyAsDataFiles)
       {
          ASSERT_NE(nullptr, path) << c.material << " " << c.mapPath;
          EXPECT_STREQ(c.expected, path);
+      }
+   }
+}
+
+TEST(InteriorMapResource, QuakeFormAxesMatchTheWriterReference)
+{
+   // Slanted faces, every row of the base axes, odd rotations and scales.
+   const std::vector<std::string> cases = {
+       "3 1 2 0 0 0 -1 2 5 37 0.5 3",    "1 0 7 0 0 8 0 1 8 45 1 1",
+       "0 0 0 1 2 -3 2 -1 1 137 2 0.25", "5 5 0 4 5 0 4 5 1 -60 1 2",
+       "0 -2 0 1 -3 1 0 -3 2 200 3 3",   "1 1 -4 0 1 -4 0 0 -5 15 1 4",
+       "2 0 1 0 0 0 0 3 0 90 1 1",       "-1 4 2 -1 3 2 -2 3 3 330 0.75 1.5"};
+   std::string arguments;
+   std::string text = std::string("{\n") + kWorld;
+   for (const std::string& c : cases)
+   {
+      arguments += " '" + c + "'";
+      std::istringstream in(c);
+      std::vector<std::string> v(12);
+      for (std::string& word : v)
+         in >> word;
+      text += "{\n( " + v[0] + " " + v[1] + " " + v[2] + " ) ( " + v[3] + " " + v[4] + " " + v[5] +
+              " ) ( " + v[6] + " " + v[7] + " " + v[8] + " ) q 0 0 " + v[9] + " " + v[10] + " " +
+              v[11] + "\n}\n";
+   }
+   text += "}\n";
+   const std::string reference = commandOutput(std::string("python3 '") + THAUM_TOOLS +
+                                               "/mapWriter.py' --quake-axes" + arguments);
+   Loaded got = load(text);
+   ASSERT_TRUE(got.res) << mapLines(got.errors);
+   ASSERT_EQ(cases.size(), got.res->mBrushes.size());
+   std::istringstream expected(reference);
+   for (size_t i = 0; i < cases.size(); ++i)
+   {
+      const BrushTexInfo& info = got.res->mBrushes[i].brush->mTexInfos[0];
+      for (U32 k = 0; k < 6; ++k)
+      {
+         F32 value = 0;
+         ASSERT_TRUE(expected >> value) << "reference output: " << reference;
+         EXPECT_NEAR(value, info.texGens[k / 3][k % 3], 1e-5f) << cases[i] << " component " << k;
       }
    }
 }
