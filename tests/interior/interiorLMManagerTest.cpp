@@ -88,8 +88,8 @@ protected:
       return manager.getLightMapTexture(level->mLMHandle, entry, n);
    }
 
-   InteriorLightMapManager manager;
-   InteriorResource resource;
+   InteriorLightMapManager& manager = InteriorLightMapManager::get();
+   InteriorResource resource; // destroying its level drops the level's record
    Interior* level = nullptr;
    FakeOwner owner;
 };
@@ -170,6 +170,14 @@ TEST_F(InteriorLightMaps, RemovingMovesTheLastIntoThePlaceAndUpdatesItsIndex)
    EXPECT_EQ(-1, second.mLMHandle);
    EXPECT_EQ(1, third.mLMHandle);
    EXPECT_EQ(&third, manager.getRecord(1)->interior);
+   EXPECT_EQ(2u, manager.getRecordCount());
+
+   // A destroyed detail level takes its record with it.
+   {
+      Interior fourth;
+      manager.addInterior(fourth.mLMHandle, 0, &fourth);
+      EXPECT_EQ(3u, manager.getRecordCount());
+   }
    EXPECT_EQ(2u, manager.getRecordCount());
    manager.removeInterior(third.mLMHandle);
 
