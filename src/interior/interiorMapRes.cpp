@@ -103,13 +103,6 @@ bool InteriorMapResource::load(Stream& stream)
    return readMap();
 }
 
-bool InteriorMapResource::loadText(const char* text, U32 size, const char* fileName)
-{
-   if (!mTokens.openBuffer(text, size, fileName))
-      return false;
-   return readMap();
-}
-
 S32 InteriorMapResource::getMaterialIndex(const char* name)
 {
    for (size_t i = 0; i < mMaterials.size(); ++i)

@@ -78,8 +78,6 @@ public:
    // numbering them in file order, and prints the message of every brush
    // that is not good. False when the text is refused.
    bool load(Stream& stream);
-   // The same over text in memory (fileName, may be null, in messages).
-   bool loadText(const char* text, U32 size, const char* fileName);
 
    // Index of the texture name in mMaterials (letter case ignored), added
    // when new.
