@@ -45,6 +45,7 @@ public:
       BadWindings = 2,
       ShortPlanes = 3,
       BadFaces = 4,
+      BadPlanePoints = 5, // a face's defining points did not span a plane (set by loaders)
       Malformed = 6,
       Deleted = 7,
    };
@@ -85,6 +86,8 @@ public:
 
    Status getStatus() const { return mStatus; }
    void setStatus(Status status) { mStatus = status; }
+   // A status with the sentence getDebugText gives for it.
+   void setStatus(Status status, const char* text) { fail(status, text); }
    // What processing found wrong, or "" (interned).
    StringTableEntry getDebugText() const { return mDebugText; }
 

@@ -1,4 +1,5 @@
 #include "interior/interior.h"
+#include "interior/interiorLMManager.h"
 
 #include "console/console.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -59,8 +60,9 @@ Interior::Interior() = default;
 
 Interior::~Interior()
 {
-   // The light-map manager's record (mLMHandle) is released by the manager
-   // that hands them out; none is taken here.
+   // The light-map manager's record points at mLMHandle: it goes with us.
+   if (mLMHandle >= 0)
+      InteriorLightMapManager::get().removeInterior(mLMHandle);
    delete mMaterialList;
    for (GBitmap* bitmap : mLightmaps)
       delete bitmap;
