@@ -337,13 +337,14 @@ function createBattleView()
    pushBattleChatKeys();
 }
 
-// The camera arrived: the battle takes the canvas, unless the assembly
-// holds it (the battle follows as the match leaves the assembly).
+// The camera arrived: the battle takes the canvas, unless the assembly or
+// the precautions turn holds it (a host slow to load the mission brings
+// the camera during the turn); the battle follows as the match leaves them.
 function ThaumarchsConnection::initialControlSet(%this)
 {
    placeBattleCamera();
    startBattleAmbience();
-   if (isObject(PlayGui) && !isObject(GUI_Assembly))
+   if (isObject(PlayGui) && !isObject(GUI_Assembly) && !isObject(GUI_Precautions))
    {
       Canvas.setContent(PlayGui);
       showCombatDisplay();

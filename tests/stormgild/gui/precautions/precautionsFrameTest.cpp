@@ -236,6 +236,31 @@ TEST_F(PrecautionsFrameTest, TheBattleViewFollowsTheScreen)
       view->deleteObject();
 }
 
+// A host slow to load the mission brings the battle's camera during the
+// turn: the screen keeps the canvas (its countdown and skip go on) until it
+// goes, when the battle view takes the canvas with its combat display.
+TEST_F(PrecautionsFrameTest, TheCameraArrivingDuringTheTurnLeavesTheScreenShown)
+{
+   Con::evaluate(readText(ScreenDataRoot::Shipped + "data/battle/battle.cs").c_str());
+   Con::evaluate("function placeBattleCamera() {}"
+                 "function startBattleAmbience() {}"
+                 "function showCombatDisplay() { $PrecautionsTest::displays++; }"
+                 "$PrecautionsTest::displays = 0;"
+                 "new GuiControl(PlayGui) { extent = \"1024 768\"; };");
+   ASSERT_NE(nullptr, build());
+   Con::evaluate("ThaumarchsConnection::initialControlSet(0);");
+   EXPECT_EQ(Sim::findObject("GUI_Precautions"), Canvas->getContent());
+   EXPECT_EQ(0, Con::getIntVariable("$PrecautionsTest::displays"));
+   Con::evaluate("GUI_Destroy_Precautions();");
+   EXPECT_EQ(Sim::findObject("PlayGui"), Canvas->getContent());
+   EXPECT_EQ(1, Con::getIntVariable("$PrecautionsTest::displays"));
+   // The real functions again for the tests after this one.
+   Con::evaluate(readText(ScreenDataRoot::Shipped + "data/battle/battle.cs").c_str());
+   Con::evaluate(readText(ScreenDataRoot::Shipped + "data/battle/heroPanel.cs").c_str());
+   if (SimObject* view = Sim::findObject("PlayGui"))
+      view->deleteObject();
+}
+
 // --- turns ---------------------------------------------------------------------------------------
 
 // A 30 s turn: 30 during the 6 s lead-in, then counting down; when it runs

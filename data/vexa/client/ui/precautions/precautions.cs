@@ -42,8 +42,9 @@ function GUI_Build_Precautions()
    };
 }
 
-// The screen goes as the battle starts: the battle view takes the canvas
-// when the screen held it (the assembly before it is gone by then).
+// The screen goes as the battle starts: the battle view takes the canvas,
+// with its combat display, when the screen held it (the assembly before it
+// is gone by then).
 function GUI_Destroy_Precautions()
 {
    if (!isObject(GUI_Precautions))
@@ -51,5 +52,8 @@ function GUI_Destroy_Precautions()
    %shown = Canvas.getContent() == GUI_Precautions.getId();
    GUI_Precautions.delete();
    if (%shown && isObject(PlayGui))
+   {
       Canvas.setContent(PlayGui);
+      showCombatDisplay();
+   }
 }
