@@ -245,7 +245,8 @@ TEST_F(EditorControlsTest, RowsDrawBoxesAndConnectors)
 // reports the use after free otherwise), and the editor flag stays off.
 TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
 {
-   for (const char* className : {"GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager"})
+   for (const char* className :
+        {"GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "DbgFileView"})
    {
       SCOPED_TRACE(className);
       eval(std::string("function Doomed::onWake(%this) { %this.delete(); }"

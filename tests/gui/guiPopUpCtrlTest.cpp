@@ -4,6 +4,9 @@
 
 #include "gui/controls/guiPopUpCtrl.h"
 #include "gui/controls/guiScrollCtrl.h"
+#include "gui/core/guiCanvas.h"
+
+#include <strings.h>
 
 namespace
 {
@@ -304,4 +307,36 @@ TEST_F(PopUpTest, APartsOnSleepDeletingTheMenuWhileTheListClosesStopsTheClosing)
       if (find<GuiControl>("Page"))
          eval("Page.delete();");
    }
+}
+
+// The class pop-up offers every control class by name (id 0, so scripts read
+// the text), sorted, but neither canvases nor input controls and nothing
+// that is not a control.
+TEST_F(PopUpTest, TheClassListHoldsTheControlClassesSortedWithoutCanvasAndInput)
+{
+   eval("new GuiControlListPopUp(Classes) { Extent = \"120 20\"; };");
+   auto* list = find<GuiControlListPopUp>("Classes");
+   ASSERT_NE(nullptr, list);
+   std::vector<std::string> names;
+   for (U32 i = 0; i < list->getEntryCount(); ++i)
+   {
+      EXPECT_EQ(0, list->getEntry(i).id) << list->getEntry(i).text;
+      names.emplace_back(list->getEntry(i).text);
+   }
+   EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b)
+                              { return strcasecmp(a.c_str(), b.c_str()) < 0; }));
+   auto has = [&](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+   for (const char* shown : {"GuiControl", "GuiPopUpMenuCtrl", "GuiControlListPopUp", "GuiGraphCtrl",
+                             "DbgFileView", "GuiScrollCtrl"})
+      EXPECT_TRUE(has(shown)) << shown;
+   for (const char* hidden : {"GuiCanvas", "GuiInputCtrl", "SimObject", "ScriptObject", "GuiControlProfile"})
+      EXPECT_FALSE(has(hidden)) << hidden;
+   // Every control class but the two kinds is there.
+   U32 controls = 0;
+   for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->nextClass)
+      controls += rep->isClass(GuiControl::getStaticClassRep()) &&
+                  !rep->isClass(GuiCanvas::getStaticClassRep()) &&
+                  !rep->isClass(AbstractClassRep::findClassRep("GuiInputCtrl"));
+   EXPECT_EQ(controls, names.size());
+   eval("Classes.delete();");
 }

@@ -116,6 +116,7 @@ public:
    void setReplaceText(bool replace) { mReplaceText = replace; }
 
    U32 getEntryCount() const { return U32(mEntries.size()); }
+   const MenuEntry& getEntry(U32 index) const { return mEntries[index]; }
    S32 getSelectedIndex() const { return mSelectedIndex; }
    S32 getReverseBase() const { return mReverseBase; }
    bool isPopupOpen() const { return mPopupOpen; }
