@@ -246,7 +246,7 @@ TEST_F(EditorControlsTest, RowsDrawBoxesAndConnectors)
 TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
 {
    for (const char* className :
-        {"GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "DbgFileView", "GuiMenuBar"})
+        {"GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "DbgFileView", "GuiMenuBar", "GuiEditCtrl"})
    {
       SCOPED_TRACE(className);
       eval(std::string("function Doomed::onWake(%this) { %this.delete(); }"

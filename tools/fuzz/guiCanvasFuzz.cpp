@@ -179,7 +179,7 @@ const char* const kControlClasses[] = {
     "GuiPaneControl", "GuiControlArrayControl",
     "GuiListBoxCtrl", "GuiMessageVectorCtrl", "GuiBubbleTextCtrl",
     // The tool controls.
-    "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "DbgFileView", "GuiControlListPopUp", "GuiMenuBar",
+    "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "DbgFileView", "GuiControlListPopUp", "GuiMenuBar", "GuiEditCtrl", "GuiEditorRuler",
     // The game's kit.
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",

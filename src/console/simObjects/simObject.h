@@ -164,6 +164,8 @@ public:
    virtual SimObject* findObjectByPath(const char*) { return nullptr; }
    virtual bool shouldWriteDynamicField(StringTableEntry, const char* value);
    virtual void writeObject(Stream& stream, U32 tabStop, U32 flags = 0);
+   // [A-Za-z_][A-Za-z0-9_]*: the names written into saved script.
+   static bool isScriptIdentifier(const char* name);
    // Objects that carry lights hand them to the light manager here, for a
    // rendered frame or (lightingScene) for the mission lighting pass.
    virtual void submitLights(LightManager*, bool /*lightingScene*/) {}

@@ -19,6 +19,7 @@
 #include "core/fileStream.h"
 #include "core/stringTable.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -97,6 +98,18 @@ std::string rootOf(const char* fileName, bool last)
 }
 } // namespace
 
+// Names are written into script as they are: only identifiers are, so that
+// no name read back runs as script. Any other name is left out.
+bool SimObject::isScriptIdentifier(const char* name)
+{
+   if (!name || !(std::isalpha(static_cast<unsigned char>(*name)) || *name == '_'))
+      return false;
+   for (const char* c = name + 1; *c; ++c)
+      if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_')
+         return false;
+   return true;
+}
+
 bool SimObject::shouldWriteDynamicField(StringTableEntry, const char* value)
 {
    return value && *value;
@@ -124,7 +137,7 @@ void SimObject::writeDynamicFields(Stream& stream, U32 tabStop)
    for (SimFieldDictionaryIterator it(mFieldDictionary); *it; ++it)
    {
       SimFieldDictionary::Entry* entry = *it;
-      if ((rep && rep->findField(entry->slotName)) ||
+      if ((rep && rep->findField(entry->slotName)) || !isScriptIdentifier(entry->slotName) ||
           !shouldWriteDynamicField(entry->slotName, entry->value))
          continue;
       writeAssignment(stream, tabStop, entry->slotName, entry->value);
@@ -147,7 +160,7 @@ void SimObject::writeObject(Stream& stream, U32 tabStop, U32 flags)
       return;
    char header[512];
    std::snprintf(header, sizeof(header), "new %s(%s) {\r\n", getClassName(),
-                 objectName ? objectName : "");
+                 isScriptIdentifier(objectName) ? objectName : "");
    writeTabs(stream, tabStop);
    writeText(stream, header);
    writeFields(stream, tabStop + 1);

@@ -6,6 +6,7 @@
 #include "gfx/gfxDevice.h"
 #include "gui/containers/guiWindowCtrl.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/editor/guiEditCtrl.h"
 
 #include <cstdio>
 #include <vector>
@@ -306,14 +307,19 @@ void GuiTabBookCtrl::onRightMouseDown(const GuiEventInfo& event)
       callScript("onClearSelected");
 }
 
-// The GUI editor selects the shown page of a book it adds to; without an
-// editor a click on a tab only selects its page.
+// A click on a tab shows its page; the awake GUI editor, while it edits
+// this book's children, then selects the shown page as its only control and
+// the click is handled.
 bool GuiTabBookCtrl::editorMouseDown(const GuiEventInfo& event, const Point2I& offset)
 {
    RectI strip = stripRect(localToGlobalCoord(Point2I(0, 0)));
    strip.point = strip.point - offset;
    selectTabUnder(event.mousePoint, strip);
-   return false;
+   GuiEditCtrl* editor = GuiEditCtrl::activeGuiEditor();
+   if (!GuiEditCtrl::guiEditorAwake() || !editor || editor->getCurrentAddSet() != this || !mShownPage)
+      return false;
+   editor->selectOnly(mShownPage);
+   return true;
 }
 
 // --- drawing -----------------------------------------------------------------------------
@@ -423,9 +429,14 @@ void GuiTabPageCtrl::onMouseDown(const GuiEventInfo& event)
       hit->onMouseDown(event);
 }
 
+// The awake GUI editor selects a page clicked in it.
 bool GuiTabPageCtrl::editorMouseDown(const GuiEventInfo&, const Point2I&)
 {
-   return false; // the GUI editor's selection
+   GuiEditCtrl* editor = GuiEditCtrl::activeGuiEditor();
+   if (!GuiEditCtrl::guiEditorAwake() || !editor)
+      return false;
+   editor->selectOnly(this);
+   return true;
 }
 
 GuiControl* GuiTabPageCtrl::nextTabStop(GuiControl* currentResponder, bool)
