@@ -103,3 +103,15 @@ TEST_F(TerrainEditorTest, GuiUpdatesTellCountsAndAverageHeights)
    mEditor->refreshGuiInfo();
    EXPECT_EQ("9 20 1 30", eval("return $guiText;"));
 }
+
+TEST_F(TerrainEditorTest, AGuiUpdateThatDeletesTheEditorEndsTheFrame)
+{
+   eval("function ETerrainEditor::onGuiUpdate(%this, %text) { %this.delete(); }");
+   mEditor->on3DMouseMove(rayDownAt(50, 50));
+   mEditor->on3DMouseDown(rayDownAt(50, 50)); // a repeat chain is pending
+   mDevice->clearLog();
+   mEditor->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+   EXPECT_EQ("0", eval("return isObject(ETerrainEditor);"));
+   EXPECT_TRUE(mDevice->recordsOf(GFXRecord::Draw).empty());
+   Sim::advanceTime(90); // the chain went with the editor
+}
