@@ -271,8 +271,9 @@ void TerrainEditor::setGridMaterial(const Point2I& grid, U16 material)
    stored = material;
 }
 
-// The base material index is kept in the terrain's own map and changed only
-// by whole-map operations: a single point's group is not written back.
+// The client block's per-point material group setter has no effect in this
+// engine: base materials change only through the whole-map operations below
+// (mirror, the base-material stack, setLoneBaseMaterial).
 void TerrainEditor::setGridMaterialGroup(const Point2I&, U8) {}
 
 bool TerrainEditor::getGridInfo(const Point2I& grid, GridInfo& info) const

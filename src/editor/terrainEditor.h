@@ -16,9 +16,13 @@
 // the dirty region, which gridUpdateComplete and materialUpdateComplete hand
 // to the block's refreshes. Heights are stored as world height x 32.
 //
-// Scripts run only from script methods the editor is called through; the
-// block is held by a safe pointer and forgotten on its deletion notice.
-// Main thread only.
+// markEmptySquares flags the squares whose box reaches a zone of a placed
+// interior (a server scene object of InteriorObjectType that answers
+// InteriorPlacement).
+//
+// The only script the editor runs itself is "onGuiUpdate" from its drawing
+// (EditTSCtrl ends the frame when that deleted the view). The block is held
+// by a safe pointer: a deleted block detaches the editor. Main thread only.
 #pragma once
 
 #include "core/stringTable.h"
