@@ -59,7 +59,7 @@ TerrainBlock* findFirstBlock(SimSet* set)
    return nullptr;
 }
 
-Point2I wrapped(const Point2I& p)
+Point2I wrappedPoint(const Point2I& p)
 {
    return Point2I(p.x & TerrainGrid::Mask, p.y & TerrainGrid::Mask);
 }
@@ -246,7 +246,7 @@ F32 TerrainEditor::getGridHeight(const Point2I& grid) const
 
 void TerrainEditor::setGridHeight(const Point2I& grid, F32 height)
 {
-   const Point2I p = wrapped(grid);
+   const Point2I p = wrappedPoint(grid);
    mDirtyMin.x = std::min(mDirtyMin.x, p.x);
    mDirtyMin.y = std::min(mDirtyMin.y, p.y);
    mDirtyMax.x = std::max(mDirtyMax.x, p.x);
