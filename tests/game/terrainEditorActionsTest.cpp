@@ -193,7 +193,11 @@ TEST_F(TerrainEditorTest, AHeightDragFollowsTheMouseOnAPlaneFacingTheCamera)
    mEditor->onMouseDragged(at(hit + Point3F(0, 0, 3000)));
    Sim::advanceTime(TerrainEditor::ProcessInterval);
    EXPECT_EQ(2047u * 32u, storedHeight(90, 90));
-   mEditor->onMouseUp(at(hit));
+   mCanvas->setCursorPos(Point2F(1, 1));
+   mEditor->onMouseUp(at(hit + Point3F(0, 0, 3000)));
+   // The cursor goes back to where the drag began.
+   const Point2I began = at(hit).mousePoint;
+   EXPECT_EQ(Point2F(F32(began.x), F32(began.y)), mCanvas->getCursorPos());
    EXPECT_EQ(1u, mEditor->getUndoCount());
    eval("ETerrainEditor.undo();");
    EXPECT_EQ(20u * 32u, storedHeight(90, 90));
