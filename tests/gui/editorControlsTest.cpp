@@ -245,8 +245,9 @@ TEST_F(EditorControlsTest, RowsDrawBoxesAndConnectors)
 // reports the use after free otherwise), and the editor flag stays off.
 TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
 {
-   for (const char* className :
-        {"GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "DbgFileView", "GuiMenuBar", "GuiEditCtrl"})
+   eval("new GuiCursor(EditorArrowCursor);"); // the terrain editor needs its arrow
+   for (const char* className : {"GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "TerrainEditor",
+                                 "DbgFileView", "GuiMenuBar", "GuiEditCtrl"})
    {
       SCOPED_TRACE(className);
       eval(std::string("function Doomed::onWake(%this) { %this.delete(); }"
@@ -255,4 +256,5 @@ TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
       EXPECT_EQ("0", eval("return isObject(Doomed);"));
       EXPECT_FALSE(isEditingMission());
    }
+   eval("EditorArrowCursor.delete();");
 }

@@ -179,7 +179,8 @@ const char* const kControlClasses[] = {
     "GuiPaneControl", "GuiControlArrayControl",
     "GuiListBoxCtrl", "GuiMessageVectorCtrl", "GuiBubbleTextCtrl",
     // The tool controls.
-    "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "DbgFileView", "GuiControlListPopUp", "GuiMenuBar", "GuiEditCtrl", "GuiEditorRuler",
+    "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "TerrainEditor", "DbgFileView",
+    "GuiControlListPopUp", "GuiMenuBar", "GuiEditCtrl", "GuiEditorRuler",
     // The game's kit.
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
@@ -834,11 +835,13 @@ public:
       }
       Tree tree;
       // The profiles, each control with a call or two, the root frame.
-      tree.reserve(3 + 3 * ControlCount + 4);
+      tree.reserve(4 + 3 * ControlCount + 4);
       tree.push_back({"GuiControlProfile", "GuiDefaultProfile", {{"modal", "1"}}, {}, {}});
       tree.push_back({"GuiControlProfile", "FzClear", {{"modal", "0"}}, {}, {}});
       tree.push_back(
           {"GuiControlProfile", "FzFocus", {{"tab", "1"}, {"canKeyFocus", "1"}}, {}, {}});
+      // The terrain editor's arrow, without which it refuses to be added.
+      tree.push_back({"GuiCursor", "EditorArrowCursor", {}, {}, {}});
       // One input in four holds one of the game's screens, in one of the
       // slots; the others hold the kit's and the standard controls only (as
       // do the shortest inputs: an input that has run out reads as zeros).
