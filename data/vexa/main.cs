@@ -51,13 +51,14 @@ function OnStart()
    exec("./client/gui/armyHqProfiles.cs");
    exec("./client/gui/containerProfiles.cs");
    Canvas.setCursor(DefaultCursor);
-   // "--edit FILE": the mission editor on that mission, no title screen.
+   // "--edit FILE": the mission editor on that mission instead of the title
+   // screen (which follows when the mission cannot be opened).
    %mission = editArgument();
    if (%mission !$= "")
    {
       exec("./client/editor/editor.ed.cs");
-      editMission(%mission);
-      return;
+      if (editMission(%mission))
+         return;
    }
    loadingStep(0.1, "loading_start");
    schedule($Startup::StepDelay, 0, "startInterface");

@@ -9,7 +9,8 @@ red), clicks the first group's expand box (its three items show in the
 items' dark blue), clicks the first item (a new Sun goes into the mission)
 and presses ctrl-s. The saved ".mis" must hold the mission's objects and the
 new Sun; the saved ".ter", read strictly, must hold the copy's heights,
-materials and alpha maps.
+materials and alpha maps. A second run on a mission file that is not there
+logs an error naming it and starts the way to the title screen.
 
 With the TerrainEditor class in the build the test also holds the left
 button over the view's middle with "raiseHeight" (the brush's red outline
@@ -268,6 +269,26 @@ def drive(editor, original):
         editor.fail("; ".join(problems))
 
 
+def check_missing_mission(client, root, limit):
+    """A mission file that is not there: an error naming it, then the
+    title screen's way as without "--edit"."""
+    console = os.path.join(root, "console.log")
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null", ALSOFT_LOGLEVEL="0",
+               XDG_CACHE_HOME=os.path.join(root, ".cache"))
+    with open(os.path.join(root, "out.txt"), "w") as out:
+        process = subprocess.Popen([client, "--edit", "vexa/data/missions/nosuch.mis"], cwd=root,
+                                   env=env, stdout=out, stderr=subprocess.STDOUT)
+    try:
+        said = wait_for(lambda: "ui/mainMenu/frontEnd.cs" in read(console), limit.scaled(120))
+        text = read(console)
+    finally:
+        process.kill()
+        process.wait()
+    if not said or "there is no mission file vexa/data/missions/nosuch.mis" not in text:
+        fail("a missing mission did not lead to its error and the title screen's start",
+             os.path.join(root, "out.txt"), console)
+
+
 def run(client, dsoc, base):
     root = os.path.join(base, "root")
     original = lay_out(root)
@@ -278,6 +299,7 @@ def run(client, dsoc, base):
         drive(editor, original)
     finally:
         editor.stop()
+    check_missing_mission(client, root, limit)
     print("editor client ok")
 
 
