@@ -27,7 +27,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -35,6 +34,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 import makeTerrain  # noqa: E402
 from clientTimeLimit import compile_and_measure  # noqa: E402
+from gladeHost import run_in_temporary_folder  # noqa: E402
 from launchClientTest import fail, read, start_xvfb, wait_for  # noqa: E402
 from shotPixels import png_complete, read_png  # noqa: E402
 
@@ -303,18 +303,8 @@ def run(client, dsoc, base):
     print("editor client ok")
 
 
-def main(client, dsoc):
-    base = tempfile.mkdtemp(prefix="editorClientTest.")
-    try:
-        run(os.path.abspath(client), os.path.abspath(dsoc), base)
-    finally:
-        if os.environ.get("KEEP_EDITOR_ROOT"):
-            print("kept " + base)
-        else:
-            shutil.rmtree(base, ignore_errors=True)
-
-
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    main(sys.argv[1], sys.argv[2])
+    run_in_temporary_folder("editorClientTest.", "KEEP_EDITOR_ROOT", run,
+                            os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
