@@ -7,9 +7,10 @@ cursors among them. Through the X server the test presses F11 (the editor
 screen shows: the object creator's two groups as rows in the groups' dark
 red), clicks the first group's expand box (its three items show in the
 items' dark blue), clicks the first item (a new Sun goes into the mission)
-and presses ctrl-s. The saved ".mis" must hold the mission's objects and the
-new Sun; the saved ".ter", read strictly, must hold the copy's heights,
-materials and alpha maps. A second run on a mission file that is not there
+and presses ctrl-s, then F11 again (the creator has gone). The saved
+".mis" must hold the mission's objects and the new Sun between its object
+markers, the text around them kept; the saved ".ter", read strictly, must
+hold the copy's heights, materials and alpha maps. A second run on a mission file that is not there
 logs an error naming it and starts the way to the title screen.
 
 With the TerrainEditor class in the build the test also holds the left
@@ -263,6 +264,10 @@ def drive(editor, original):
     editor.wait_logged("Saved the mission to " + MISSION, editor.limit.scaled(30))
     if "Saved the terrain to " + TERRAIN not in read(editor.console):
         editor.fail("the terrain was not saved")
+    editor.x.key("F11")
+    editor.wait_logged("Editor hidden.", editor.limit.scaled(30))
+    editor.shot_until(lambda rows: tree_box(rows) is None, "the view without the editor",
+                      editor.limit.scaled(30))
     problems = check_mission(read(os.path.join(editor.root, MISSION)))
     problems += check_terrain(original, os.path.join(editor.root, TERRAIN), raised)
     if problems:
