@@ -101,8 +101,10 @@ function createEditorTerrainView(%width, %height)
          %view.setAction("raiseHeight");
          return %view;
       }
+      error("The terrain editor could not be made.");
    }
-   echo("The terrain editor is missing: this build has no class TerrainEditor.");
+   else
+      echo("The terrain editor is missing: this build has no class TerrainEditor.");
    return new EditTSCtrl(EditorView)
    {
       profile = EditorPlayGuiProfile;
