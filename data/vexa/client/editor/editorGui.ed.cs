@@ -16,6 +16,12 @@ new GuiControlProfile(EditorPanelProfile)
    fontColor = "235 235 235 255";
 };
 
+// The brush and selection line, in smaller type.
+new GuiControlProfile(EditorInfoProfile : EditorPanelProfile)
+{
+   fontSize = 12;
+};
+
 new GuiControlProfile(EditorTreeProfile)
 {
    opaque = true;
@@ -268,7 +274,7 @@ function editorAddStatus(%panel, %height)
 {
    %panel.add(new GuiTextCtrl(EditorInfo)
    {
-      profile = EditorPanelProfile;
+      profile = EditorInfoProfile;
       vertSizing = "top";
       position = 6 SPC %height - 44;
       extent = $Editor::PanelWidth - 12 SPC 18;
