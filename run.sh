@@ -5,7 +5,8 @@
 # at them and stops them when the client ends). --server HOST:PORT names a
 # real game server instead and starts nothing local; --chat HOST:PORT and
 # --update HOST:PORT name a real chat or update server. Other arguments are
-# passed on to the client (for example language=de).
+# passed on to the client (for example language=de, or --edit MISSION for the
+# mission editor).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/installDeps.sh build
@@ -44,7 +45,7 @@ art_tools=(makeArt.py makeAssemblyArt.py makeCombatHudArt.py makePrecautionsArt.
            makeHeroPanelArt.py makeBuildingFieldArt.py makeCombatRootArt.py makeVictoryBarArt.py
            makeTrainingBubbleArt.py makeBattleChatArt.py makeCombatResArt.py makeGuiControlArt.py
            makeGuiContainerArt.py makeGuiTreeArt.py makeGuiListArt.py makeFlareArt.py
-           makeWeatherArt.py makeFoliageArt.py)
+           makeWeatherArt.py makeFoliageArt.py makeEditorCursorArt.py)
 # The pictures are drawn again when any of their scripts, or of the helpers
 # they import, changed since the last drawing.
 drawn=0

@@ -14,6 +14,9 @@ The format, little-endian:
     then     4 + n     texture script: u32 length, bytes (version 3 only)
     then     4 + n     heightfield script: u32 length, bytes (version 3 only)
 
+read_file(bytes) reads a file back strictly (tests check what the client
+wrote with it).
+
 Commands:
     makeTerrain.py fixtures DIR      the test fixtures and their ".expect" files
     makeTerrain.py dome X Y [X Y...] the heights "makeTestTerrain" writes there
@@ -49,6 +52,36 @@ def pack_file(version, heights, squares, names, alphas=None, scripts=None):
         for text in scripts or (b"", b""):
             out += struct.pack("<I", len(text)) + text
     return bytes(out)
+
+
+def read_file(data):
+    """A terrain file's parts, read strictly: {"version", "heights",
+    "squares", "names", "alphas" (slot: bytes), "scripts"}. Anything short,
+    left over or out of range is a ValueError."""
+    at = 0
+
+    def take(count):
+        nonlocal at
+        if at + count > len(data):
+            raise ValueError("the file ends at %d, %d bytes short" % (len(data), at + count - len(data)))
+        at += count
+        return data[at - count:at]
+    version = take(1)[0]
+    if version not in (1, 2, 3):
+        raise ValueError("version %d" % version)
+    heights = list(struct.unpack("<%dH" % POINTS, take(2 * POINTS)))
+    squares = take(POINTS)
+    names = [take(take(1)[0]) for _ in range(8)]
+    alphas = {}
+    if version != 1:
+        alphas = {slot: take(POINTS) for slot, name in enumerate(names) if name}
+    scripts = (b"", b"")
+    if version == 3:
+        scripts = tuple(take(struct.unpack("<I", take(4))[0]) for _ in range(2))
+    if at != len(data):
+        raise ValueError("%d bytes after the heightfield script" % (len(data) - at))
+    return {"version": version, "heights": heights, "squares": squares, "names": names,
+            "alphas": alphas, "scripts": scripts}
 
 
 # --- the fixtures' terrain ----------------------------------------------------------

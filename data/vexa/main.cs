@@ -51,8 +51,30 @@ function OnStart()
    exec("./client/gui/armyHqProfiles.cs");
    exec("./client/gui/containerProfiles.cs");
    Canvas.setCursor(DefaultCursor);
+   // "--edit FILE": the mission editor on that mission instead of the title
+   // screen (which follows when the mission cannot be opened).
+   %mission = editArgument();
+   if (%mission !$= "")
+   {
+      exec("./client/editor/editor.ed.cs");
+      if (editMission(%mission))
+         return;
+   }
    loadingStep(0.1, "loading_start");
    schedule($Startup::StepDelay, 0, "startInterface");
+}
+
+// The argument after "--edit" on the command line; "" without one.
+function editArgument()
+{
+   for (%i = 1; %i < $Game::argc; %i++)
+      if ($Game::argv[%i] $= "--edit")
+      {
+         if (%i + 1 < $Game::argc)
+            return $Game::argv[%i + 1];
+         error("--edit needs a mission file.");
+      }
+   return "";
 }
 
 function startInterface()

@@ -106,7 +106,15 @@ void EditTSCtrl::drawWorld(const RectI& updateRect)
    // A decoration callback may delete the view: the device's state is put
    // back all the same.
    if (renderDecorations())
+   {
+      // Subclasses draw their decorations in vertex colours over the scene,
+      // none of the scene's shaders and texture stages left on; what they
+      // set goes with them.
+      device->pushStateLog();
+      setBlendedOverlayStates(device, OverlayVertexColour);
       renderScene(updateRect);
+      device->popStateLog();
+   }
    device->setRenderState(GFXRSZEnable, false);
 }
 

@@ -62,6 +62,8 @@ public:
 
    // --- for subclasses ---------------------------------------------------------------------
    virtual void refreshGuiInfo() {}
+   // Decorations over the drawn scene: called with vertex-colour overlay
+   // states (setBlendedOverlayStates), whatever it sets is undone after.
    virtual void renderScene(const RectI&) {}
    virtual void on3DMouseUp(const Gui3DMouseEvent&) {}
    virtual void on3DMouseDown(const Gui3DMouseEvent&) {}

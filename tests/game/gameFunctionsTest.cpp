@@ -217,6 +217,45 @@ TEST_F(EditTSCtrlTest, EveryMissionObjectGetsOnEditorRenderAndMayDeleteOthers)
    EXPECT_EQ(0xC8C8C8FFu, clears.back().b);
 }
 
+// A view whose decorations note the device's states they are drawn with
+// and leave a state of their own behind.
+class DecoratingView : public EditTSCtrl
+{
+public:
+   void renderScene(const RectI&) override
+   {
+      GFXDevice* device = GFXDevice::getActive();
+      colourOp = device->getTextureStageState(0, GFXTSSColorOp);
+      colourArg = device->getTextureStageState(0, GFXTSSColorArg1);
+      zWrite = device->getRenderState(GFXRSZWriteEnable);
+      blend = device->getRenderState(GFXRSAlphaBlendEnable);
+      device->setTextureStageState(0, GFXTSSColorOp, GFXTOPDisable);
+      device->setRenderState(GFXRSCullMode, GFXCullCW);
+   }
+   U32 colourOp = ~0u, colourArg = ~0u, zWrite = ~0u, blend = ~0u;
+};
+
+TEST_F(EditTSCtrlTest, DecorationsAreDrawnInVertexColoursAndTheirStatesUndone)
+{
+   auto* view = new DecoratingView;
+   ASSERT_TRUE(view->registerObject());
+   mMade.emplace_back(view);
+   view->resize(Point2I(0, 0), Point2I(800, 600));
+   // What a view without decorations leaves.
+   draw();
+   const U32 colourOp = mDevice->getTextureStageState(0, GFXTSSColorOp);
+   const U32 cull = mDevice->getRenderState(GFXRSCullMode);
+   ASSERT_NE(U32(GFXTOPDisable), colourOp);
+   ASSERT_NE(U32(GFXCullCW), cull);
+   view->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+   EXPECT_EQ(U32(GFXTOPSelectArg1), view->colourOp);
+   EXPECT_EQ(U32(OverlayVertexColour), view->colourArg);
+   EXPECT_EQ(0u, view->zWrite);
+   EXPECT_EQ(1u, view->blend);
+   EXPECT_EQ(colourOp, mDevice->getTextureStageState(0, GFXTSSColorOp));
+   EXPECT_EQ(cull, mDevice->getRenderState(GFXRSCullMode));
+}
+
 TEST_F(EditTSCtrlTest, AMouseRayFromTheCameraHitsTheObjectUnderThePointer)
 {
    placeCamera(Point3F(3, -40, 12), 0.2f);

@@ -359,6 +359,13 @@ ConsoleFunction(isObject, bool, 2, 2, "(object)")
    return Sim::findObject(argv[1]) != nullptr;
 }
 
+// Whether a class of that name is registered (letter case as declared):
+// scripts that build on a class a build may lack test for it first.
+ConsoleFunction(isClass, bool, 2, 2, "(className)")
+{
+   return AbstractClassRep::findClassRep(argv[1]) != nullptr;
+}
+
 ConsoleFunction(cancel, void, 2, 2, "(eventId)")
 {
    Sim::cancelEvent(U32(std::atoi(argv[1])));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -89,6 +90,14 @@ TEST(SimManager, StandardObjectsAreFoundByNameIdAndPath)
    EXPECT_EQ("0", run({"isObject", "0"}));
    EXPECT_EQ("0", run({"isObject", ""}));
    EXPECT_EQ("1", run({"isObject", "GuiGroup"}));
+}
+
+TEST(SimManager, IsClassAnswersForRegisteredClassesOnly)
+{
+   const std::pair<const char*, const char*> cases[] = {
+      {"SimGroup", "1"}, {"ScriptObject", "1"}, {"NoSuchClassAtAll", "0"}, {"", "0"}};
+   for (const auto& [name, expected] : cases)
+      EXPECT_EQ(expected, run({"isClass", name})) << name;
 }
 
 // Callers often look objects up from one buffer they write again: each
