@@ -373,8 +373,25 @@ TEST_F(AtlasTools, TextureFilesImportEveryTileAndRefuseLyingOffsets)
    EXPECT_TRUE(colourNear(leaf->mBitmap->getAddress(32, 32), kYellow, 24));
    file.reset();
 
-   // A tile offset past the end of the file.
+   // A wrong tag only warns.
    std::vector<U8> bytes = readAtlasBytes(mRoot / "terrain/small.tqt");
+   bytes[0] = 'T';
+   writeFileBytes(mRoot / "terrain/tagged.tqt", bytes);
+   scan();
+   {
+      ConsoleCapture capture;
+      Con::evaluate("importOldAtlasTQT(\"terrain/tagged.tqt\", \"terrain/tagged.atlas\");");
+      EXPECT_TRUE(capture.errors().empty());
+      EXPECT_EQ(std::vector<std::string>{"AtlasImportOldTQTHelper::registerTOC - encountered an invalid TQT "
+                                         "fourcc."},
+                capture.warnings());
+      auto tagged = openAtlas(mRoot / "terrain/tagged.atlas");
+      ASSERT_TRUE(tagged);
+      EXPECT_EQ(5u, storedStubs(tagged->findTOC<AtlasResourceTexTOC>()));
+   }
+   bytes[0] = 't';
+
+   // A tile offset past the end of the file.
    putU32(bytes, 16 + 4 * 3, U32(bytes.size() + 100));
    writeFileBytes(mRoot / "terrain/lying.tqt", bytes);
    // A source that is missing: an output without tables.
@@ -688,4 +705,46 @@ TEST_F(AtlasTools, AHeightfieldBecomesGridLeavesAndTheirParents)
       EXPECT_TRUE(anyLineHas(capture.errors(), c.message));
       EXPECT_FALSE(anyLineHas(capture.at(Con::Normal), "   o Done!"));
    }
+}
+
+TEST_F(AtlasTools, LargeImagesAreCutIntoOneTileAPixelBandAtATime)
+{
+   ASSERT_TRUE(writeQuadrantJPEG("terrain/small.jpg", 128));
+   scan();
+   {
+      ConsoleCapture capture;
+      Con::evaluate("atlasGenerateTextureTOCFromLargeJPEG(\"terrain/small.jpg\", 1, \"terrain/one.atlas\");");
+      EXPECT_TRUE(capture.errors().empty());
+   }
+   auto file = openAtlas(mRoot / "terrain/one.atlas");
+   ASSERT_TRUE(file);
+   auto* tex = file->findTOC<AtlasResourceTexTOC>();
+   ASSERT_TRUE(tex);
+   EXPECT_EQ(1, tex->mTreeDepth);
+   AtlasTexChunk* root = loadTex(tex, 0, 0, 0);
+   ASSERT_TRUE(root && root->mBitmap);
+   EXPECT_EQ(AtlasTexChunk::FormatPNG, root->mFormat);
+   EXPECT_EQ(128u, root->mBitmap->getWidth());
+   EXPECT_TRUE(colourNear(root->mBitmap->getAddress(100, 20), kGreen, 12));
+   EXPECT_TRUE(colourNear(root->mBitmap->getAddress(20, 100), kBlue, 12));
+
+   struct Case
+   {
+      const char* args;
+      const char* message;
+   };
+   const Case cases[] = {
+       {"\"terrain/small.jpg\", 9, \"terrain/a.atlas\"", "a tree depth of 9 does not fit an image 128 pixels wide"},
+       {"\"terrain/small.jpg\", 0, \"terrain/b.atlas\"", "a tree depth of 0 does not fit"},
+       {"\"terrain/none.jpg\", 2, \"terrain/c.atlas\"",
+        "atlasGenerateTextureTOCFromLargeJPEG - Could not open JPEG 'terrain/none.jpg'"},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.args);
+      ConsoleCapture capture;
+      Con::evaluate((std::string("atlasGenerateTextureTOCFromLargeJPEG(") + c.args + ");").c_str());
+      EXPECT_TRUE(anyLineHas(capture.errors(), c.message));
+   }
+   EXPECT_FALSE(exists("terrain/a.atlas") || exists("terrain/b.atlas") || exists("terrain/c.atlas"));
 }

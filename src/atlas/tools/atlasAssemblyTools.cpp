@@ -115,11 +115,17 @@ ConsoleFunction(atlasGenerateBlenderTerrain, bool, 5, 20,
    file->startLoaderThreads();
 
    Con::printf("   o Copying geometry chunks...");
-   sourceGeom->copyChunksToTOC(geom, -1);
+   bool copied = sourceGeom->copyChunksToTOC(geom, -1);
    Con::printf("   o Copying opacity map chunks...");
-   sourceTex[0]->copyChunksToTOC(tex[0], -1);
+   copied = sourceTex[0]->copyChunksToTOC(tex[0], -1) && copied;
    Con::printf("   o Copying lightmap chunks...");
-   sourceTex[1]->copyChunksToTOC(tex[1], -1);
+   copied = sourceTex[1]->copyChunksToTOC(tex[1], -1) && copied;
+   if (!copied)
+   {
+      file->waitForPendingWrites();
+      Con::errorf("atlasGenerateBlenderTerrain - not every chunk could be copied into '%s'", outFile);
+      return false;
+   }
 
    Con::printf("   o Generating config chunks...");
    auto schema = std::make_unique<AtlasConfigChunk>();

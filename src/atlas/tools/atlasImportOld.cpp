@@ -386,6 +386,12 @@ bool AtlasImportOldTQTHelper::registerTOC()
       return false;
    }
    Con::printf("AtlasImportOldTQTHelper::registerTOC - opened '%s', processing...", mPath);
+   // The tag only warns: the header and table were read and checked.
+   FileStream tagStream;
+   U8 tag[4] = {0, 0, 0, 0};
+   if (!tagStream.open(mPath, Stream::Read) || !tagStream.readBytes(4, tag) ||
+       std::memcmp(tag, "tqt", 4) != 0)
+      Con::warnf("AtlasImportOldTQTHelper::registerTOC - encountered an invalid TQT fourcc.");
    mTreeDepth = mSource->getTreeDepth();
    mTOC = new AtlasResourceTexTOC;
    mTOC->initEmpty(S32(mTreeDepth));
