@@ -4,13 +4,13 @@
 // JPEG becomes a texture file (atlasGenerateTextureTOCFromLargeJPEG); and
 // atlasGenerateUniqueTerrain joins them. A hosted mission then shows the
 // result through an AtlasInstance2 (256 x 256 units) and looks straight
-// down on its centre, as the streamed terrain's own test does: the JPEG's
-// rows run along x and its columns along y, so its quadrants fall red
-// bottom-left, green bottom-right, blue top-left and yellow top-right.
-// Two screenshots, "colour" and "levels" (the clip levels' debug colours),
-// for checkShot.py.
+// down on its centre (atlasView.cs), as the streamed terrain's own test
+// does: the JPEG's rows run along x and its columns along y, so its
+// quadrants fall red bottom-left, green bottom-right, blue top-left and
+// yellow top-right. Two screenshots, "colour" and "levels" (the clip
+// levels' debug colours), for checkShot.py.
 
-exec("./localView.cs");
+exec("./atlasView.cs");
 
 function makeTerrain()
 {
@@ -29,52 +29,5 @@ function makeTerrain()
 function OnStart()
 {
    makeTerrain();
-   createCanvas("Thaumarchs");
-   exec("vexa/client/materials.cs");
-   showLocalView(90);
-   $Pref::Atlas::clipMapSize = 256;
-   new SimGroup(MissionGroup)
-   {
-      new Sun(TheSun)
-      {
-         azimuth = 0;
-         elevation = 60;
-         color = "1 1 1 1";
-         ambient = "0.5 0.5 0.5 1";
-      };
-      new AtlasInstance2(Ground)
-      {
-         atlasFile = "atlastooltest/terrain/hills.atlas";
-         detailTex = "atlastooltest/terrain/detail.png";
-         lightMapSize = 256;
-      };
-   };
-   // 70 units above the highest ground at the centre, turned down by a
-   // quarter turn about x: the screen's right is +x, its top +y.
-   connectLocalView("128 128 90 1 0 0 1.5707963");
-}
-
-function GameConnection::initialControlSet(%this)
-{
-   echo("check client control " @ %this.getControlObject().getClassName());
-   stepWaitSettle("localViewReady(\"TheSun Ground\")", 1500, "takeShot", "colour", "goLevels");
-}
-
-function takeShot(%name, %next)
-{
-   echo("shot " @ %name SPC PlayGui.getExtent());
-   %file = "atlastooltest/shots/" @ %name @ ".png";
-   screenShot(%file);
-   waitForFile(%file, %next);
-}
-
-function goLevels()
-{
-   $AtlasInstance2::renderDebugTextures = 1;
-   stepSettle(1000, "takeShot", "levels", "finish");
-}
-
-function finish()
-{
-   quit();
+   showAtlasTerrain("atlastooltest", "atlastooltest/terrain/hills.atlas", "atlastooltest/terrain/detail.png");
 }
