@@ -647,11 +647,16 @@ TEST_F(AtlasTools, TilesAreNamedByColumnAndRowFromTheLastAndAMissingOneStops)
    Con::evaluate("atlasGenerateTextureTOCFromTiles(3, \"terrain/t_%d_%d\", \"terrain/t3.atlas\", 1);");
    Con::evaluate("atlasGenerateTextureTOCFromTiles(4, \"terrain/t_%d_%d\", \"terrain/t4.atlas\", 3);");
    Con::evaluate("atlasGenerateTextureTOCFromTiles(4, \"terrain/t_%s\", \"terrain/t5.atlas\", 1);");
+   // An output that cannot be created (a folder) stops before any tile.
+   Con::evaluate("atlasGenerateTextureTOCFromTiles(4, \"terrain/t_%d_%d\", \"terrain\", 1);");
    const std::vector<std::string> errors = refused.errors();
-   ASSERT_EQ(3u, errors.size());
+   ASSERT_EQ(6u, errors.size());
    EXPECT_EQ("atlasGenerateTextureTOCFromTiles - leafSize is not a power of 2!", errors[0]);
    EXPECT_EQ("atlasGenerateTextureTOCFromTiles - Unknown file format ID! Aborting... (use 0-2).", errors[1]);
    EXPECT_NE(std::string::npos, errors[2].find("the tile pattern 'terrain/t_%s'"));
+   EXPECT_NE(std::string::npos, errors[4].find("AtlasFile::createNew - failed to open 'terrain'"));
+   EXPECT_EQ("atlasGenerateTextureTOCFromTiles - could not create new atlas file 'terrain'. Aborting!", errors[5]);
+   EXPECT_FALSE(anyLineHas(refused.at(Con::Normal), "processing row"));
    EXPECT_FALSE(exists("terrain/t3.atlas") || exists("terrain/t4.atlas") || exists("terrain/t5.atlas"));
 }
 
