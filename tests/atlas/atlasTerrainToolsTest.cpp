@@ -3,18 +3,18 @@
 // their schema and texture conversion, and the whole pipeline from a raw
 // heightfield and a JPEG image to a unique terrain whose leaves follow the
 // heightfield. Damaged inputs and bad arguments stop with messages.
-#include "atlasTestSupport.h"
-#include "atlasToolFolder.h"
 #include "atlas/old/atlasTQTFile.h"
 #include "atlas/resource/atlasConfigChunk.h"
 #include "atlas/resource/atlasGeomChunk.h"
 #include "atlas/resource/atlasTexChunk.h"
 #include "atlas/tools/atlasTableTools.h"
+#include "atlasTestSupport.h"
+#include "atlasToolFolder.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
-#include "platform/platformString.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/texture/ddsFile.h"
+#include "platform/platformString.h"
 
 #include <cmath>
 #include <cstring>
@@ -74,8 +74,7 @@ std::vector<std::string> schemaOf(AtlasFile& file)
 }
 
 // Stubs of the TOC that hold a stored chunk.
-template <typename TOC>
-U32 storedStubs(TOC* toc)
+template <typename TOC> U32 storedStubs(TOC* toc)
 {
    U32 stored = 0;
    for (U32 i = 0; i < toc->getStubCount(); ++i)
@@ -96,8 +95,9 @@ AtlasTexChunk* loadTex(AtlasResourceTexTOC* tex, S32 level, S32 x, S32 y)
    for (int c = 0; c < 3; ++c)
       if (std::abs(S32(pixel[c]) - S32(expected[c])) > tolerance)
          return ::testing::AssertionFailure()
-                << "(" << S32(pixel[0]) << ", " << S32(pixel[1]) << ", " << S32(pixel[2]) << ") vs ("
-                << S32(expected[0]) << ", " << S32(expected[1]) << ", " << S32(expected[2]) << ")";
+                << "(" << S32(pixel[0]) << ", " << S32(pixel[1]) << ", " << S32(pixel[2])
+                << ") vs (" << S32(expected[0]) << ", " << S32(expected[1]) << ", "
+                << S32(expected[2]) << ")";
    return ::testing::AssertionSuccess();
 }
 
@@ -112,10 +112,12 @@ bool writeQuadrantJPEG(const std::string& path, U32 side)
    std::ostringstream command;
    command << "convert -size " << side << "x" << side << " xc:black"
            << " -fill 'rgb(200,40,40)' -draw 'rectangle 0,0 " << h - 1 << "," << h - 1 << "'"
-           << " -fill 'rgb(40,180,40)' -draw 'rectangle " << h << ",0 " << side - 1 << "," << h - 1 << "'"
-           << " -fill 'rgb(40,60,200)' -draw 'rectangle 0," << h << " " << h - 1 << "," << side - 1 << "'"
-           << " -fill 'rgb(220,200,40)' -draw 'rectangle " << h << "," << h << " " << side - 1 << ","
-           << side - 1 << "' -quality 95 '" << path << "'";
+           << " -fill 'rgb(40,180,40)' -draw 'rectangle " << h << ",0 " << side - 1 << "," << h - 1
+           << "'"
+           << " -fill 'rgb(40,60,200)' -draw 'rectangle 0," << h << " " << h - 1 << "," << side - 1
+           << "'"
+           << " -fill 'rgb(220,200,40)' -draw 'rectangle " << h << "," << h << " " << side - 1
+           << "," << side - 1 << "' -quality 95 '" << path << "'";
    return std::system(command.str().c_str()) == 0;
 }
 
@@ -129,11 +131,13 @@ F64 landscape(F64 x, F64 z)
 bool writeLandscapeRaw(const std::string& path, U32 side)
 {
    std::ostringstream script;
-   script << "import math, struct\n"
-          << "with open('" << path << "', 'wb') as f:\n"
-          << "    for x in range(" << side << "):\n"
-          << "        f.write(b''.join(struct.pack('<H', round(32768 + 6000 * math.sin(x / 37.0) *\n"
-          << "            math.cos(z / 53.0) + 12.0 * x - 7.0 * z)) for z in range(" << side << ")))\n";
+   script
+       << "import math, struct\n"
+       << "with open('" << path << "', 'wb') as f:\n"
+       << "    for x in range(" << side << "):\n"
+       << "        f.write(b''.join(struct.pack('<H', round(32768 + 6000 * math.sin(x / 37.0) *\n"
+       << "            math.cos(z / 53.0) + 12.0 * x - 7.0 * z)) for z in range(" << side
+       << ")))\n";
    return std::system(("python3 -c \"" + script.str() + "\"").c_str()) == 0;
 }
 
@@ -143,8 +147,8 @@ void makeSmallCHU(const std::string& raw, const std::string& chu, S32 depth)
    ASSERT_TRUE(writeLandscapeRaw(raw, 65));
    scanToolFolders();
    ConsoleCapture quiet;
-   Con::evaluate(("generateChunkFileFromRaw16(\"" + raw + "\", 65, 2, 0.03125, \"" + chu + "\", 0.5, " +
-                  std::to_string(depth) + ");")
+   Con::evaluate(("generateChunkFileFromRaw16(\"" + raw + "\", 65, 2, 0.03125, \"" + chu +
+                  "\", 0.5, " + std::to_string(depth) + ");")
                      .c_str());
    ASSERT_TRUE(std::filesystem::exists(chu));
 }
@@ -177,10 +181,12 @@ TEST_F(AtlasTools, ARawHeightfieldAndAJPEGBecomeAUniqueTerrainThatFollowsThem)
       EXPECT_TRUE(anyLineHas(capture.at(Con::Normal), "importOldAtlasCHU - import OK!"));
       Con::evaluate("atlasGenerateTextureTOCFromLargeJPEG(\"terrain/picture.jpg\", 4, "
                     "\"terrain/texture.atlas\");");
-      EXPECT_TRUE(anyLineHas(capture.at(Con::Normal), "atlasGenerateTextureTOCFromLargeJPEG - Done."));
+      EXPECT_TRUE(
+          anyLineHas(capture.at(Con::Normal), "atlasGenerateTextureTOCFromLargeJPEG - Done."));
       scan();
-      EXPECT_TRUE(eval("atlasGenerateUniqueTerrain(\"terrain/hills.atlas\", \"terrain/geometry.atlas\", "
-                       "\"terrain/texture.atlas\");"));
+      EXPECT_TRUE(
+          eval("atlasGenerateUniqueTerrain(\"terrain/hills.atlas\", \"terrain/geometry.atlas\", "
+               "\"terrain/texture.atlas\");"));
       for (const std::string& line : capture.errors())
          EXPECT_NE(std::string::npos, line.find("exceeded! May have paging issues!")) << line;
    }
@@ -247,7 +253,8 @@ TEST_F(AtlasTools, ARawHeightfieldAndAJPEGBecomeAUniqueTerrainThatFollowsThem)
    while (std::getline(heights, line) && answered < asked.size())
    {
       ASSERT_NE("none", line) << asked[answered].first << " " << asked[answered].second;
-      const F64 expected = landscape(asked[answered].first / spacing, asked[answered].second / spacing) * scale;
+      const F64 expected =
+          landscape(asked[answered].first / spacing, asked[answered].second / spacing) * scale;
       worst = std::max(worst, std::fabs(std::stod(line) - expected));
       ++answered;
    }
@@ -307,8 +314,14 @@ TEST_F(AtlasTools, DamagedChunkFilesStopTheImportWithTheirMessages)
       bool outputWritten;
    };
    const Case cases[] = {
-       {"version 399", [](std::vector<U8>& b) { b[4] = 399 & 0xFF; b[5] = 399 >> 8; },
-        "AtlasImportOldCHUHelper::registerTOC - expected CHU version 400, encountered version 399", false},
+       {"version 399",
+        [](std::vector<U8>& b)
+        {
+           b[4] = 399 & 0xFF;
+           b[5] = 399 >> 8;
+        },
+        "AtlasImportOldCHUHelper::registerTOC - expected CHU version 400, encountered version 399",
+        false},
        {"fourcc", [](std::vector<U8>& b) { b[3] = '4'; },
         "AtlasImportOldCHUHelper::registerTOC - invalid fourCC on CHU.", false},
        {"collision flag 2", [&](std::vector<U8>& b) { b[flagAt] = 2; },
@@ -322,9 +335,12 @@ TEST_F(AtlasTools, DamagedChunkFilesStopTheImportWithTheirMessages)
        {"record offset outside", [](std::vector<U8>& b) { putU32(b, 28 + 33, 0x7FFFFFF0); },
         "importOldAtlasCHU - error reading chunk #0 (0,0@0)!", true},
        {"chunk count", [](std::vector<U8>& b) { putU32(b, 20, 1u << 30); },
-        "AtlasImportOldCHUHelper::registerTOC - a tree of depth 2 with 1073741824 chunks does not fit", false},
+        "AtlasImportOldCHUHelper::registerTOC - a tree of depth 2 with 1073741824 chunks does not "
+        "fit",
+        false},
        {"tree depth", [](std::vector<U8>& b) { b[6] = 15; },
-        "AtlasImportOldCHUHelper::registerTOC - a tree of depth 15 with 5 chunks does not fit", false},
+        "AtlasImportOldCHUHelper::registerTOC - a tree of depth 15 with 5 chunks does not fit",
+        false},
        {"cut in the records", [](std::vector<U8>& b) { b.resize(b.size() - 40); },
         "OldCHUChunk::read - the record is cut short.", true},
        {"cut in the table", [](std::vector<U8>& b) { b.resize(28 + 37 * 3); },
@@ -382,9 +398,11 @@ TEST_F(AtlasTools, TextureFilesImportEveryTileAndRefuseLyingOffsets)
       ConsoleCapture capture;
       Con::evaluate("importOldAtlasTQT(\"terrain/tagged.tqt\", \"terrain/tagged.atlas\");");
       EXPECT_TRUE(capture.errors().empty());
-      EXPECT_EQ(std::vector<std::string>{"AtlasImportOldTQTHelper::registerTOC - encountered an invalid TQT "
-                                         "fourcc."},
-                capture.warnings());
+      EXPECT_EQ(
+          std::vector<std::string>{
+              "AtlasImportOldTQTHelper::registerTOC - encountered an invalid TQT "
+              "fourcc."},
+          capture.warnings());
       auto tagged = openAtlas(mRoot / "terrain/tagged.atlas");
       ASSERT_TRUE(tagged);
       EXPECT_EQ(5u, storedStubs(tagged->findTOC<AtlasResourceTexTOC>()));
@@ -398,10 +416,12 @@ TEST_F(AtlasTools, TextureFilesImportEveryTileAndRefuseLyingOffsets)
    scan();
    ConsoleCapture capture;
    Con::evaluate("importOldAtlasTQT(\"terrain/lying.tqt\", \"terrain/lying.atlas\");");
-   EXPECT_TRUE(anyLineHas(capture.errors(), "AtlasImportOldTQTHelper::populateChunks - tile (0,1@1) cannot be read!"));
+   EXPECT_TRUE(anyLineHas(
+       capture.errors(), "AtlasImportOldTQTHelper::populateChunks - tile (0,1@1) cannot be read!"));
    Con::evaluate("importOldAtlasTQT(\"terrain/missing.tqt\", \"terrain/none.atlas\");");
-   EXPECT_TRUE(anyLineHas(capture.errors(),
-                          "AtlasImportOldTQTHelper::registerTOC - could not open TQT file 'terrain/missing.tqt'"));
+   EXPECT_TRUE(anyLineHas(
+       capture.errors(),
+       "AtlasImportOldTQTHelper::registerTOC - could not open TQT file 'terrain/missing.tqt'"));
    EXPECT_TRUE(anyLineHas(capture.at(Con::Normal), "importOldAtlasTQT - Done"));
    auto none = openAtlas(mRoot / "terrain/none.atlas");
    ASSERT_TRUE(none);
@@ -420,7 +440,8 @@ protected:
       makeSmallCHU("terrain/small.raw", "terrain/small.chu", 2);
       ConsoleCapture quiet;
       Con::evaluate("importOldAtlasCHU(\"terrain/small.chu\", \"terrain/geom.atlas\");");
-      Con::evaluate("atlasGenerateTextureTOCFromLargeJPEG(\"terrain/small.jpg\", 2, \"terrain/tex.atlas\");");
+      Con::evaluate(
+          "atlasGenerateTextureTOCFromLargeJPEG(\"terrain/small.jpg\", 2, \"terrain/tex.atlas\");");
       scan();
    }
    // The blender command over the small files with these trailing arguments.
@@ -428,7 +449,8 @@ protected:
    {
       (void)capture;
       return eval("atlasGenerateBlenderTerrain(\"terrain/blend.atlas\", \"terrain/geom.atlas\", "
-                  "\"terrain/tex.atlas\", \"terrain/tex.atlas\"" + rest + ");");
+                  "\"terrain/tex.atlas\", \"terrain/tex.atlas\"" +
+                  rest + ");");
    }
 };
 
@@ -440,11 +462,12 @@ TEST_F(AtlasAssembly, TheBlenderSchemaKeepsNonEmptySourcesInOrder)
       std::vector<std::string> schema;
    };
    const Case cases[] = {
-       {", 1024", {"opacityMapSlot=0", "shadowMapSlot=1", "sourceImageCount=0", "type=blender",
-                   "virtualTexSize=1024"}},
+       {", 1024",
+        {"opacityMapSlot=0", "shadowMapSlot=1", "sourceImageCount=0", "type=blender",
+         "virtualTexSize=1024"}},
        {", \"2048\", \"a\", \"\", \"b\"",
-        {"opacityMapSlot=0", "shadowMapSlot=1", "sourceImage0=a", "sourceImage1=b", "sourceImageCount=2",
-         "type=blender", "virtualTexSize=2048"}},
+        {"opacityMapSlot=0", "shadowMapSlot=1", "sourceImage0=a", "sourceImage1=b",
+         "sourceImageCount=2", "type=blender", "virtualTexSize=2048"}},
    };
    for (const Case& c : cases)
    {
@@ -469,7 +492,8 @@ TEST_F(AtlasAssembly, BadSizesMissingArgumentsAndMissingTablesStop)
       EXPECT_FALSE(blender(", \"1000\"", capture));
       const std::vector<std::string> errors = capture.errors();
       ASSERT_EQ(2u, errors.size());
-      EXPECT_EQ("Virtual texture size specified was not a power of 2. Did you mean 512 or 1024?", errors[0]);
+      EXPECT_EQ("Virtual texture size specified was not a power of 2. Did you mean 512 or 1024?",
+                errors[0]);
       EXPECT_EQ("ABORTED!", errors[1]);
       auto file = openAtlas(mRoot / "terrain/blend.atlas");
       ASSERT_TRUE(file);
@@ -481,18 +505,23 @@ TEST_F(AtlasAssembly, BadSizesMissingArgumentsAndMissingTablesStop)
       const char* message;
    };
    const Case cases[] = {
-       {"atlasGenerateBlenderTerrain(\"terrain/b.atlas\", \"terrain/geom.atlas\", \"terrain/tex.atlas\", "
+       {"atlasGenerateBlenderTerrain(\"terrain/b.atlas\", \"terrain/geom.atlas\", "
+        "\"terrain/tex.atlas\", "
         "\"terrain/tex.atlas\");",
         "atlasGenerateBlenderTerrain - usage: "},
-       {"atlasGenerateBlenderTerrain(\"terrain/b.atlas\", \"terrain/tex.atlas\", \"terrain/tex.atlas\", "
+       {"atlasGenerateBlenderTerrain(\"terrain/b.atlas\", \"terrain/tex.atlas\", "
+        "\"terrain/tex.atlas\", "
         "\"terrain/tex.atlas\", 512);",
         "atlasGenerateBlenderTerrain - inGeometryFile does not have a Geometry TOC."},
-       {"atlasGenerateBlenderTerrain(\"terrain/b.atlas\", \"terrain/geom.atlas\", \"terrain/geom.atlas\", "
+       {"atlasGenerateBlenderTerrain(\"terrain/b.atlas\", \"terrain/geom.atlas\", "
+        "\"terrain/geom.atlas\", "
         "\"terrain/tex.atlas\", 512);",
         "atlasGenerateBlenderTerrain - inOpacityFile does not have a Texture TOC."},
-       {"atlasGenerateUniqueTerrain(\"terrain/u.atlas\", \"terrain/geom.atlas\", \"terrain/nothing.atlas\");",
+       {"atlasGenerateUniqueTerrain(\"terrain/u.atlas\", \"terrain/geom.atlas\", "
+        "\"terrain/nothing.atlas\");",
         "atlasGenerateUniqueTerrain - unable to open 'terrain/nothing.atlas' for input!"},
-       {"atlasGenerateUniqueTerrain(\"terrain/u.atlas\", \"terrain/geom.atlas\", \"terrain/geom.atlas\");",
+       {"atlasGenerateUniqueTerrain(\"terrain/u.atlas\", \"terrain/geom.atlas\", "
+        "\"terrain/geom.atlas\");",
         "atlasGenerateUniqueTerrain - unable to find texture data in 'terrain/geom.atlas'"},
        {"atlasConvertTextureTOC(\"terrain/tex.atlas\", \"terrain/c.atlas\", 7);",
         "atlasConvertTextureTOC - unknown format id 7"},
@@ -516,14 +545,16 @@ TEST_F(AtlasAssembly, ConversionKeepsOrReencodesEveryTile)
       const char* format;
       U8 stored;
    };
-   const Case cases[] = {{"-1", AtlasTexChunk::FormatPNG}, {"2", AtlasTexChunk::FormatDDS},
+   const Case cases[] = {{"-1", AtlasTexChunk::FormatPNG},
+                         {"2", AtlasTexChunk::FormatDDS},
                          {"0", AtlasTexChunk::FormatJPEG}};
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.format);
       ConsoleCapture capture;
-      EXPECT_TRUE(eval(std::string("atlasConvertTextureTOC(\"terrain/tex.atlas\", \"terrain/conv.atlas\", ") +
-                       c.format + ");"));
+      EXPECT_TRUE(eval(
+          std::string("atlasConvertTextureTOC(\"terrain/tex.atlas\", \"terrain/conv.atlas\", ") +
+          c.format + ");"));
       EXPECT_TRUE(capture.errors().empty()) << capture.errors()[0];
       auto file = openAtlas(mRoot / "terrain/conv.atlas");
       ASSERT_TRUE(file);
@@ -568,8 +599,8 @@ TEST(AtlasTableTools, OpacityWeightsAreCutAlphaFirst)
       U8 pixel[4];
       std::memcpy(pixel, c.in, 4);
       normalizeOpacity(pixel);
-      EXPECT_EQ(0, std::memcmp(pixel, c.out, 4)) << S32(c.in[0]) << " " << S32(c.in[1]) << " " << S32(c.in[2])
-                                                 << " " << S32(c.in[3]);
+      EXPECT_EQ(0, std::memcmp(pixel, c.out, 4))
+          << S32(c.in[0]) << " " << S32(c.in[1]) << " " << S32(c.in[2]) << " " << S32(c.in[3]);
    }
 }
 
@@ -600,11 +631,13 @@ TEST_F(AtlasTools, OpacityImagesAreStoredNormalized)
    }
    scan();
    ConsoleCapture capture;
-   EXPECT_TRUE(eval("atlasGenerateOpacityTOC(\"terrain/weights\", true, \"terrain/opacity.atlas\");"));
+   EXPECT_TRUE(
+       eval("atlasGenerateOpacityTOC(\"terrain/weights\", true, \"terrain/opacity.atlas\");"));
    EXPECT_FALSE(eval("atlasGenerateOpacityTOC(\"terrain/rgb\", true, \"terrain/rgb.atlas\");"));
    EXPECT_FALSE(eval("atlasGenerateOpacityTOC(\"terrain/nothing\", true, \"terrain/n.atlas\");"));
-   EXPECT_EQ((std::vector<std::string>{"atlasGenerateOpacityTOC - expecting 32bit PNG!",
-                                       "atlasGenerateOpacityTOC - unable to open file 'terrain/nothing'!"}),
+   EXPECT_EQ((std::vector<std::string>{
+                 "atlasGenerateOpacityTOC - expecting 32bit PNG!",
+                 "atlasGenerateOpacityTOC - unable to open file 'terrain/nothing'!"}),
              capture.errors());
    auto file = openAtlas(mRoot / "terrain/opacity.atlas");
    ASSERT_TRUE(file);
@@ -622,13 +655,15 @@ TEST_F(AtlasTools, TilesAreNamedByColumnAndRowFromTheLastAndAMissingOneStops)
       GBitmap tile(8, 8, false, GFXFormatR8G8B8);
       std::memset(tile.getWritableBits(), 40 * column, tile.getSurfaceSize(0));
       FileStream out;
-      ASSERT_TRUE(out.open((mRoot / ("terrain/t_" + std::to_string(column) + "_3.png")).c_str(), Stream::Write));
+      ASSERT_TRUE(out.open((mRoot / ("terrain/t_" + std::to_string(column) + "_3.png")).c_str(),
+                           Stream::Write));
       ASSERT_TRUE(tile.writePNG(out));
    }
    scan();
    {
       ConsoleCapture capture;
-      Con::evaluate("atlasGenerateTextureTOCFromTiles(4, \"terrain/t_%d_%d\", \"terrain/tiles.atlas\", 1);");
+      Con::evaluate(
+          "atlasGenerateTextureTOCFromTiles(4, \"terrain/t_%d_%d\", \"terrain/tiles.atlas\", 1);");
       EXPECT_EQ(std::vector<std::string>{"atlasGenerateTextureTOCFromTiles - unable to open tile "
                                          "'terrain/t_0_2'! Aborting!"},
                 capture.errors());
@@ -644,20 +679,26 @@ TEST_F(AtlasTools, TilesAreNamedByColumnAndRowFromTheLastAndAMissingOneStops)
    EXPECT_EQ(80, third->mBitmap->getAddress(3, 3)[0]);
 
    ConsoleCapture refused;
-   Con::evaluate("atlasGenerateTextureTOCFromTiles(3, \"terrain/t_%d_%d\", \"terrain/t3.atlas\", 1);");
-   Con::evaluate("atlasGenerateTextureTOCFromTiles(4, \"terrain/t_%d_%d\", \"terrain/t4.atlas\", 3);");
+   Con::evaluate(
+       "atlasGenerateTextureTOCFromTiles(3, \"terrain/t_%d_%d\", \"terrain/t3.atlas\", 1);");
+   Con::evaluate(
+       "atlasGenerateTextureTOCFromTiles(4, \"terrain/t_%d_%d\", \"terrain/t4.atlas\", 3);");
    Con::evaluate("atlasGenerateTextureTOCFromTiles(4, \"terrain/t_%s\", \"terrain/t5.atlas\", 1);");
    // An output that cannot be created (a folder) stops before any tile.
    Con::evaluate("atlasGenerateTextureTOCFromTiles(4, \"terrain/t_%d_%d\", \"terrain\", 1);");
    const std::vector<std::string> errors = refused.errors();
    ASSERT_EQ(6u, errors.size());
    EXPECT_EQ("atlasGenerateTextureTOCFromTiles - leafSize is not a power of 2!", errors[0]);
-   EXPECT_EQ("atlasGenerateTextureTOCFromTiles - Unknown file format ID! Aborting... (use 0-2).", errors[1]);
+   EXPECT_EQ("atlasGenerateTextureTOCFromTiles - Unknown file format ID! Aborting... (use 0-2).",
+             errors[1]);
    EXPECT_NE(std::string::npos, errors[2].find("the tile pattern 'terrain/t_%s'"));
    EXPECT_NE(std::string::npos, errors[4].find("AtlasFile::createNew - failed to open 'terrain'"));
-   EXPECT_EQ("atlasGenerateTextureTOCFromTiles - could not create new atlas file 'terrain'. Aborting!", errors[5]);
+   EXPECT_EQ(
+       "atlasGenerateTextureTOCFromTiles - could not create new atlas file 'terrain'. Aborting!",
+       errors[5]);
    EXPECT_FALSE(anyLineHas(refused.at(Con::Normal), "processing row"));
-   EXPECT_FALSE(exists("terrain/t3.atlas") || exists("terrain/t4.atlas") || exists("terrain/t5.atlas"));
+   EXPECT_FALSE(exists("terrain/t3.atlas") || exists("terrain/t4.atlas") ||
+                exists("terrain/t5.atlas"));
 }
 
 TEST_F(AtlasTools, AHeightfieldBecomesGridLeavesAndTheirParents)
@@ -668,7 +709,8 @@ TEST_F(AtlasTools, AHeightfieldBecomesGridLeavesAndTheirParents)
    scan();
    {
       ConsoleCapture capture;
-      Con::evaluate("atlasGenerateGeometryFromHeightfield(\"terrain/grid.atlas\", \"terrain/grid.raw\", 16, 2, 8);");
+      Con::evaluate("atlasGenerateGeometryFromHeightfield(\"terrain/grid.atlas\", "
+                    "\"terrain/grid.raw\", 16, 2, 8);");
       EXPECT_TRUE(anyLineHas(capture.at(Con::Normal), "   o Done!"));
    }
    auto file = openAtlas(mRoot / "terrain/grid.atlas");
@@ -695,7 +737,8 @@ TEST_F(AtlasTools, AHeightfieldBecomesGridLeavesAndTheirParents)
       const char* message;
    };
    const Case cases[] = {
-       {"\"terrain/a.atlas\", \"terrain/short.raw\", 16, 2, 8", "HeightfieldReader::read - read off end of stream"},
+       {"\"terrain/a.atlas\", \"terrain/short.raw\", 16, 2, 8",
+        "HeightfieldReader::read - read off end of stream"},
        {"\"terrain/b.atlas\", \"terrain/grid.raw\", 24, 2, 8", "do not make a quadtree"},
        {"\"terrain/c.atlas\", \"terrain/grid.raw\", 512, 2, 256", "do not make a quadtree"},
        {"\"terrain/d.atlas\", \"terrain/grid.raw\", 16, 2, 0", "do not make a quadtree"},
@@ -718,7 +761,8 @@ TEST_F(AtlasTools, LargeImagesAreCutIntoOneTileAPixelBandAtATime)
    scan();
    {
       ConsoleCapture capture;
-      Con::evaluate("atlasGenerateTextureTOCFromLargeJPEG(\"terrain/small.jpg\", 1, \"terrain/one.atlas\");");
+      Con::evaluate(
+          "atlasGenerateTextureTOCFromLargeJPEG(\"terrain/small.jpg\", 1, \"terrain/one.atlas\");");
       EXPECT_TRUE(capture.errors().empty());
    }
    auto file = openAtlas(mRoot / "terrain/one.atlas");
@@ -739,7 +783,8 @@ TEST_F(AtlasTools, LargeImagesAreCutIntoOneTileAPixelBandAtATime)
       const char* message;
    };
    const Case cases[] = {
-       {"\"terrain/small.jpg\", 9, \"terrain/a.atlas\"", "a tree depth of 9 does not fit an image 128 pixels wide"},
+       {"\"terrain/small.jpg\", 9, \"terrain/a.atlas\"",
+        "a tree depth of 9 does not fit an image 128 pixels wide"},
        {"\"terrain/small.jpg\", 0, \"terrain/b.atlas\"", "a tree depth of 0 does not fit"},
        {"\"terrain/none.jpg\", 2, \"terrain/c.atlas\"",
         "atlasGenerateTextureTOCFromLargeJPEG - Could not open JPEG 'terrain/none.jpg'"},
@@ -751,5 +796,6 @@ TEST_F(AtlasTools, LargeImagesAreCutIntoOneTileAPixelBandAtATime)
       Con::evaluate((std::string("atlasGenerateTextureTOCFromLargeJPEG(") + c.args + ");").c_str());
       EXPECT_TRUE(anyLineHas(capture.errors(), c.message));
    }
-   EXPECT_FALSE(exists("terrain/a.atlas") || exists("terrain/b.atlas") || exists("terrain/c.atlas"));
+   EXPECT_FALSE(exists("terrain/a.atlas") || exists("terrain/b.atlas") ||
+                exists("terrain/c.atlas"));
 }

@@ -19,8 +19,7 @@
 namespace
 {
 // A new TOC shaped like source (its stubs, no chunk copied yet), added to file.
-template <class TOC>
-TOC* addCopyOf(AtlasFile& file, TOC* source)
+template <class TOC> TOC* addCopyOf(AtlasFile& file, TOC* source)
 {
    auto* toc = new TOC;
    toc->initFromTOC(source);
@@ -54,14 +53,16 @@ bool isPowerOfTwo(S32 value)
 }
 } // namespace
 
-ConsoleFunction(atlasGenerateBlenderTerrain, bool, 5, 20,
-                "(outFile, geometryFile, opacityFile, lightmapFile, virtualTexSize, sourceImage...)")
+ConsoleFunction(
+    atlasGenerateBlenderTerrain, bool, 5, 20,
+    "(outFile, geometryFile, opacityFile, lightmapFile, virtualTexSize, sourceImage...)")
 {
    if (argc < 6)
    {
-      Con::errorf("atlasGenerateBlenderTerrain - usage: atlasGenerateBlenderTerrain(outFile, geometryFile, "
-                  "opacityFile, lightmapFile, virtualTexSize, sourceImage...); the virtual texture size is "
-                  "missing.");
+      Con::errorf(
+          "atlasGenerateBlenderTerrain - usage: atlasGenerateBlenderTerrain(outFile, geometryFile, "
+          "opacityFile, lightmapFile, virtualTexSize, sourceImage...); the virtual texture size is "
+          "missing.");
       return false;
    }
    const char* outFile = argv[1];
@@ -123,7 +124,8 @@ ConsoleFunction(atlasGenerateBlenderTerrain, bool, 5, 20,
    if (!copied)
    {
       file->waitForPendingWrites();
-      Con::errorf("atlasGenerateBlenderTerrain - not every chunk could be copied into '%s'", outFile);
+      Con::errorf("atlasGenerateBlenderTerrain - not every chunk could be copied into '%s'",
+                  outFile);
       return false;
    }
 
@@ -139,8 +141,8 @@ ConsoleFunction(atlasGenerateBlenderTerrain, bool, 5, 20,
       int exponent = 0;
       std::frexp(std::fabs(F32(virtualTexSize)), &exponent);
       const S32 below = std::clamp(exponent - 1, 0, 30);
-      Con::errorf("Virtual texture size specified was not a power of 2. Did you mean %d or %d?", 1 << below,
-                  S32(std::min<S64>(S64(1) << (below + 1), S32_MAX)));
+      Con::errorf("Virtual texture size specified was not a power of 2. Did you mean %d or %d?",
+                  1 << below, S32(std::min<S64>(S64(1) << (below + 1), S32_MAX)));
       Con::errorf("ABORTED!");
       return false;
    }
@@ -171,7 +173,8 @@ ConsoleFunction(atlasGenerateUniqueTerrain, bool, 4, 4, "(outFile, geometryFile,
    const char* outFile = argv[1];
    const char* geometryFile = argv[2];
    const char* textureFile = argv[3];
-   Con::printf("atlasGenerateUniqueTerrain - getting ready to generate a terrain with a unique schema...");
+   Con::printf(
+       "atlasGenerateUniqueTerrain - getting ready to generate a terrain with a unique schema...");
    Con::printf("   o Opening '%s' for geometry...", geometryFile);
    Resource<AtlasFile> geometryInput = AtlasFile::load(geometryFile);
    if (!geometryInput)
@@ -190,7 +193,8 @@ ConsoleFunction(atlasGenerateUniqueTerrain, bool, 4, 4, "(outFile, geometryFile,
    AtlasResourceGeomTOC* sourceGeom = nullptr;
    if (!geometryInput->getGeomTOC(0, sourceGeom))
    {
-      Con::errorf("atlasGenerateUniqueTerrain - unable to find geometry data in '%s'", geometryFile);
+      Con::errorf("atlasGenerateUniqueTerrain - unable to find geometry data in '%s'",
+                  geometryFile);
       return false;
    }
    Con::printf("   o Locating texture TOC...");
@@ -230,7 +234,8 @@ ConsoleFunction(atlasGenerateUniqueTerrain, bool, 4, 4, "(outFile, geometryFile,
    file->waitForPendingWrites();
    if (!geomCopied || !texCopied)
    {
-      Con::errorf("atlasGenerateUniqueTerrain - not every chunk could be copied into '%s'", outFile);
+      Con::errorf("atlasGenerateUniqueTerrain - not every chunk could be copied into '%s'",
+                  outFile);
       return false;
    }
    Con::printf("   o Done!");
@@ -244,8 +249,10 @@ ConsoleFunction(atlasConvertTextureTOC, bool, 4, 4, "(inFile, outFile, formatId)
    const S32 format = strToInt(argv[3]);
    if (format < -1 || format > AtlasTexChunk::FormatDDS)
    {
-      Con::errorf("atlasConvertTextureTOC - unknown format id %d (use -1 to keep the format, 0 JPEG, "
-                  "1 PNG, 2 DDS).", format);
+      Con::errorf(
+          "atlasConvertTextureTOC - unknown format id %d (use -1 to keep the format, 0 JPEG, "
+          "1 PNG, 2 DDS).",
+          format);
       return false;
    }
    Con::printf("atlasConvertTextureTOC - Opening input atlas file '%s'...", inFile);
@@ -279,7 +286,8 @@ ConsoleFunction(atlasConvertTextureTOC, bool, 4, 4, "(inFile, outFile, formatId)
    file->waitForPendingWrites();
    if (!copied)
    {
-      Con::errorf("atlasConvertTextureTOC - not every chunk could be converted into '%s'!", outFile);
+      Con::errorf("atlasConvertTextureTOC - not every chunk could be converted into '%s'!",
+                  outFile);
       return false;
    }
    Con::printf("atlasConvertTextureTOC - Done!");

@@ -25,8 +25,7 @@ U64 bytesLeft(Stream& stream)
 }
 
 // count items of itemSize bytes into out; false when the stream is too short.
-template <typename T>
-bool readArray(Stream& stream, U64 count, std::vector<T>& out)
+template <typename T> bool readArray(Stream& stream, U64 count, std::vector<T>& out)
 {
    if (count * sizeof(T) > bytesLeft(stream))
       return false;
@@ -43,7 +42,8 @@ bool readVertices(Stream& stream, U16 count, std::vector<OldCHUChunk::Vertex>& o
       return false;
    out.resize(count);
    for (OldCHUChunk::Vertex& v : out)
-      if (!stream.read(&v.x) || !stream.read(&v.y) || !stream.read(&v.height) || !stream.read(&v.delta))
+      if (!stream.read(&v.x) || !stream.read(&v.y) || !stream.read(&v.height) ||
+          !stream.read(&v.delta))
          return false;
    return true;
 }
@@ -53,7 +53,8 @@ std::unique_ptr<GBitmap> withoutAlpha(std::unique_ptr<GBitmap> bitmap)
 {
    if (bitmap->getFormat() != GFXFormatR8G8B8A8)
       return bitmap;
-   auto rgb = std::make_unique<GBitmap>(bitmap->getWidth(), bitmap->getHeight(), false, GFXFormatR8G8B8);
+   auto rgb =
+       std::make_unique<GBitmap>(bitmap->getWidth(), bitmap->getHeight(), false, GFXFormatR8G8B8);
    const U32 pixels = bitmap->getWidth() * bitmap->getHeight();
    const U8* from = bitmap->getBits();
    U8* to = rgb->getWritableBits();
@@ -94,7 +95,8 @@ bool OldCHUChunk::read(Stream& stream, U32 collisionNodeCount, U32 cellCount)
    for (U16 index : mIndices)
       if (index >= vertexCount)
       {
-         Con::errorf("OldCHUChunk::read - index %u names no vertex (%u vertices).", index, vertexCount);
+         Con::errorf("OldCHUChunk::read - index %u names no vertex (%u vertices).", index,
+                     vertexCount);
          return false;
       }
    if (mCollisionFlag == 1)
@@ -120,7 +122,8 @@ bool OldCHUChunk::read(Stream& stream, U32 collisionNodeCount, U32 cellCount)
    }
    else if (mCollisionFlag != 0)
    {
-      Con::errorf("OldCHUChunk::read - unexpected value for colDataFlag (%d, not 0 or 1)!", mCollisionFlag);
+      Con::errorf("OldCHUChunk::read - unexpected value for colDataFlag (%d, not 0 or 1)!",
+                  mCollisionFlag);
       return false;
    }
    if (!stream.read(&mPostscript) || mPostscript != Postscript)
@@ -131,8 +134,8 @@ bool OldCHUChunk::read(Stream& stream, U32 collisionNodeCount, U32 cellCount)
    return true;
 }
 
-void OldCHUChunk::buildVertexData(F32 verticalScale, F32 size, F32 originX, F32 originY, F32 xDivisor,
-                                  F32 yDivisor)
+void OldCHUChunk::buildVertexData(F32 verticalScale, F32 size, F32 originX, F32 originY,
+                                  F32 xDivisor, F32 yDivisor)
 {
    const size_t count = mVertices.size();
    mPositions.resize(count);
@@ -184,7 +187,8 @@ bool AtlasImportOldCHUHelper::registerTOC()
    mStream = std::make_unique<FileStream>();
    if (!mStream->open(mPath, Stream::Read))
    {
-      Con::errorf("AtlasImportOldCHUHelper::registerTOC - could not open chu file '%s' for read.", mPath);
+      Con::errorf("AtlasImportOldCHUHelper::registerTOC - could not open chu file '%s' for read.",
+                  mPath);
       return false;
    }
    Stream& in = *mStream;
@@ -202,8 +206,9 @@ bool AtlasImportOldCHUHelper::registerTOC()
    }
    if (mVersion != 400)
    {
-      Con::errorf("AtlasImportOldCHUHelper::registerTOC - expected CHU version 400, encountered version %d",
-                  mVersion);
+      Con::errorf(
+          "AtlasImportOldCHUHelper::registerTOC - expected CHU version 400, encountered version %d",
+          mVersion);
       return false;
    }
    if (!in.read(&mTreeDepth) || !in.read(&mBaseMaxError) || !in.read(&mVerticalScale) ||
@@ -213,22 +218,27 @@ bool AtlasImportOldCHUHelper::registerTOC()
       return false;
    }
    // The tree must be one the file can hold before anything is allocated.
-   if (mTreeDepth < 1 || mTreeDepth > AtlasTOC::MaxTreeDepth || mChunkCount != levelBase(mTreeDepth) ||
-       U64(mChunkCount) * HeadSize > bytesLeft(in))
+   if (mTreeDepth < 1 || mTreeDepth > AtlasTOC::MaxTreeDepth ||
+       mChunkCount != levelBase(mTreeDepth) || U64(mChunkCount) * HeadSize > bytesLeft(in))
    {
-      Con::errorf("AtlasImportOldCHUHelper::registerTOC - a tree of depth %d with %u chunks does not fit "
-                  "'%s'.", mTreeDepth, mChunkCount, mPath);
+      Con::errorf(
+          "AtlasImportOldCHUHelper::registerTOC - a tree of depth %d with %u chunks does not fit "
+          "'%s'.",
+          mTreeDepth, mChunkCount, mPath);
       return false;
    }
    if (mCollisionTreeDepth < 1 || mCollisionTreeDepth > U32(AtlasGeomChunk::MaxCollisionDepth))
    {
-      Con::errorf("AtlasImportOldCHUHelper::registerTOC - collision tree depth %u is not between 1 and %d.",
-                  mCollisionTreeDepth, AtlasGeomChunk::MaxCollisionDepth);
+      Con::errorf(
+          "AtlasImportOldCHUHelper::registerTOC - collision tree depth %u is not between 1 and %d.",
+          mCollisionTreeDepth, AtlasGeomChunk::MaxCollisionDepth);
       return false;
    }
    if (!std::isfinite(mVerticalScale) || !std::isfinite(mLeafChunkSize) || !(mLeafChunkSize > 0.0f))
    {
-      Con::errorf("AtlasImportOldCHUHelper::registerTOC - the scales of '%s' are no usable numbers.", mPath);
+      Con::errorf(
+          "AtlasImportOldCHUHelper::registerTOC - the scales of '%s' are no usable numbers.",
+          mPath);
       return false;
    }
    mTOC = new AtlasResourceGeomTOC;
@@ -268,7 +278,8 @@ bool AtlasImportOldCHUHelper::populateChunks()
       if (label >= mChunkCount || byLabel[label])
       {
          Con::errorf("importOldAtlasCHU - chunk #%d has the label %u, %s.", S32(i), label,
-                     label >= mChunkCount ? "outside the chunk table" : "which another chunk has already");
+                     label >= mChunkCount ? "outside the chunk table"
+                                          : "which another chunk has already");
          return false;
       }
       byLabel[label] = &heads[i];
@@ -286,7 +297,8 @@ bool AtlasImportOldCHUHelper::populateChunks()
             const ChunkHead& head = *byLabel[label];
             if (head.level != level || head.x != x || head.y != y)
             {
-               Con::errorf("importOldAtlasCHU - chunk #%u says it is (%d,%d@%d), its label names (%d,%d@%d)!",
+               Con::errorf("importOldAtlasCHU - chunk #%u says it is (%d,%d@%d), its label names "
+                           "(%d,%d@%d)!",
                            label, head.x, head.y, head.level, x, y, level);
                return false;
             }
@@ -305,12 +317,14 @@ bool AtlasImportOldCHUHelper::importChunk(const ChunkHead& head, S32 level, S32 
    OldCHUChunk chunk;
    if (!mStream->setPosition(head.offset) || !chunk.read(*mStream, levelBase(c), cells * cells))
    {
-      Con::errorf("importOldAtlasCHU - error reading chunk #%d (%d,%d@%d)!", S32(head.label), level, x, y);
+      Con::errorf("importOldAtlasCHU - error reading chunk #%d (%d,%d@%d)!", S32(head.label), level,
+                  x, y);
       return false;
    }
    const F32 size = std::ldexp(mLeafChunkSize, S32(mTreeDepth) - head.level - 1);
    const F32 total = std::ldexp(mLeafChunkSize, S32(mTreeDepth) - 1);
-   chunk.buildVertexData(mVerticalScale, size, size * F32(head.x), size * F32(head.y), total, total);
+   chunk.buildVertexData(mVerticalScale, size, size * F32(head.x), size * F32(head.y), total,
+                         total);
 
    std::vector<Point3F> normals;
    std::vector<Point2F> morphCoords;
@@ -325,7 +339,8 @@ bool AtlasImportOldCHUHelper::importChunk(const ChunkHead& head, S32 level, S32 
    if (!leaf)
       for (S32 i = 0; i < 4; ++i)
       {
-         const AtlasResourceGeomStub* child = mTOC->getStub(level + 1, 2 * x + (i >> 1), 2 * y + (i & 1));
+         const AtlasResourceGeomStub* child =
+             mTOC->getStub(level + 1, 2 * x + (i >> 1), 2 * y + (i & 1));
          bounds.extend(child->mBounds.minExtents);
          bounds.extend(child->mBounds.maxExtents);
       }
@@ -336,8 +351,8 @@ bool AtlasImportOldCHUHelper::importChunk(const ChunkHead& head, S32 level, S32 
    mTOC->unloadChunk(stub);
    if (!stored)
    {
-      Con::errorf("importOldAtlasCHU - chunk #%d (%d,%d@%d) could not be stored!", S32(head.label), level, x,
-                  y);
+      Con::errorf("importOldAtlasCHU - chunk #%d (%d,%d@%d) could not be stored!", S32(head.label),
+                  level, x, y);
       return false;
    }
    return true;
@@ -382,7 +397,8 @@ bool AtlasImportOldTQTHelper::registerTOC()
    mSource = std::make_unique<AtlasTQTFile>(mPath);
    if (!mSource->isValid())
    {
-      Con::errorf("AtlasImportOldTQTHelper::registerTOC - could not open TQT file '%s' for read.", mPath);
+      Con::errorf("AtlasImportOldTQTHelper::registerTOC - could not open TQT file '%s' for read.",
+                  mPath);
       return false;
    }
    Con::printf("AtlasImportOldTQTHelper::registerTOC - opened '%s', processing...", mPath);
@@ -414,8 +430,9 @@ bool AtlasImportOldTQTHelper::populateChunks()
             auto bitmap = std::make_unique<GBitmap>();
             if (!dds || !dds->decompressToBitmap(*bitmap))
             {
-               Con::errorf("AtlasImportOldTQTHelper::populateChunks - tile (%d,%d@%d) cannot be read!", x, y,
-                           S32(level));
+               Con::errorf(
+                   "AtlasImportOldTQTHelper::populateChunks - tile (%d,%d@%d) cannot be read!", x,
+                   y, S32(level));
                return false;
             }
             auto* chunk = static_cast<AtlasTexChunk*>(mTOC->constructChunk());
@@ -426,8 +443,9 @@ bool AtlasImportOldTQTHelper::populateChunks()
             mTOC->unloadChunk(stub);
             if (!stored)
             {
-               Con::errorf("AtlasImportOldTQTHelper::populateChunks - tile (%d,%d@%d) could not be stored!", x,
-                           y, S32(level));
+               Con::errorf(
+                   "AtlasImportOldTQTHelper::populateChunks - tile (%d,%d@%d) could not be stored!",
+                   x, y, S32(level));
                return false;
             }
          }

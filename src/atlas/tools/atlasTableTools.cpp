@@ -105,8 +105,10 @@ bool HeightfieldReader::read(Stream& stream)
    const U64 at = stream.getPosition();
    if (mWidth <= 0 || mHeight <= 0 || at + count * 2 > stream.getStreamSize())
    {
-      Con::errorf("HeightfieldReader::read - read off end of stream; file is too small. Did you maybe export "
-                  "as 8bit RAW intead of 16bit raw? Or maybe size of RAW is not pow2+1? (ie, 257 instead of "
+      Con::errorf("HeightfieldReader::read - read off end of stream; file is too small. Did you "
+                  "maybe export "
+                  "as 8bit RAW intead of 16bit raw? Or maybe size of RAW is not pow2+1? (ie, 257 "
+                  "instead of "
                   "256, 4097 instead of 4096)");
       return false;
    }
@@ -133,9 +135,10 @@ ConsoleFunction(atlasGenerateGeometryFromHeightfield, void, 6, 6,
    if (g <= 0 || (g + 1) * (g + 1) > 65536 || size < g || size % g || !isPowerOfTwo(size / g) ||
        floorLog2(U32(size / g)) + 1 > AtlasTOC::MaxTreeDepth)
    {
-      Con::errorf("atlasGenerateGeometryFromHeightfield - size %d and leaf size %d do not make a quadtree: "
-                  "the leaf size must be 1 to 255 and size / leafSize a power of two up to 16384.",
-                  size, g);
+      Con::errorf(
+          "atlasGenerateGeometryFromHeightfield - size %d and leaf size %d do not make a quadtree: "
+          "the leaf size must be 1 to 255 and size / leafSize a power of two up to 16384.",
+          size, g);
       return;
    }
    const S32 B = size / g;
@@ -157,7 +160,8 @@ ConsoleFunction(atlasGenerateGeometryFromHeightfield, void, 6, 6,
    file->addTOC(geom);
    if (!file->createNew(outFile))
    {
-      Con::errorf("atlasGenerateGeometryFromHeightfield - cannot create new atlas file '%s'", outFile);
+      Con::errorf("atlasGenerateGeometryFromHeightfield - cannot create new atlas file '%s'",
+                  outFile);
       return;
    }
    Con::printf("   o Starting loader threads...");
@@ -168,7 +172,8 @@ ConsoleFunction(atlasGenerateGeometryFromHeightfield, void, 6, 6,
    FileStream raw;
    if (!raw.open(rawFile, Stream::Read))
    {
-      Con::errorf("atlasGenerateGeometryFromHeightfield - cannot open raw heightfield '%s'", rawFile);
+      Con::errorf("atlasGenerateGeometryFromHeightfield - cannot open raw heightfield '%s'",
+                  rawFile);
       return;
    }
    HeightfieldReader field;
@@ -214,7 +219,8 @@ ConsoleFunction(atlasGenerateGeometryFromHeightfield, void, 6, 6,
          geom->unloadChunk(stub);
          if (!stored)
          {
-            Con::errorf("atlasGenerateGeometryFromHeightfield - chunk (%d, %d) could not be stored.", X, Y);
+            Con::errorf(
+                "atlasGenerateGeometryFromHeightfield - chunk (%d, %d) could not be stored.", X, Y);
             return;
          }
       }
@@ -234,23 +240,29 @@ bool generateTextureTOCFromImage(IStreamedImageReader& reader, const char* jpegF
       Con::errorf("atlasGenerateTextureTOCFromLargeJPEG - Could not open JPEG '%s'", jpegFile);
       return false;
    }
-   Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Successfully opened JPEG '%s' for reading.", jpegFile);
+   Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Successfully opened JPEG '%s' for reading.",
+               jpegFile);
    const U32 W = reader.getWidth();
    if (treeDepth < 1 || treeDepth > AtlasTOC::MaxTreeDepth || (W >> (treeDepth - 1)) == 0)
    {
-      Con::errorf("atlasGenerateTextureTOCFromLargeJPEG - a tree depth of %d does not fit an image %u pixels "
-                  "wide (1 to %d, at least one pixel a tile).", treeDepth, W, AtlasTOC::MaxTreeDepth);
+      Con::errorf("atlasGenerateTextureTOCFromLargeJPEG - a tree depth of %d does not fit an image "
+                  "%u pixels "
+                  "wide (1 to %d, at least one pixel a tile).",
+                  treeDepth, W, AtlasTOC::MaxTreeDepth);
       return false;
    }
    const S32 T = 1 << (treeDepth - 1);
    const U32 tile = W / U32(T);
    Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Image is %dpx (hopefully square!).", S32(W));
-   Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Tree depth of %d mandates %d tiles on a side.", treeDepth,
-               T);
+   Con::printf(
+       "atlasGenerateTextureTOCFromLargeJPEG - Tree depth of %d mandates %d tiles on a side.",
+       treeDepth, T);
    Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Therefore, tiles are %dpx wide.", S32(tile));
    if (!GBitmap::isSizeAllowed(tile, tile))
    {
-      Con::errorf("atlasGenerateTextureTOCFromLargeJPEG - tiles of %upx are too large; use a deeper tree.", tile);
+      Con::errorf(
+          "atlasGenerateTextureTOCFromLargeJPEG - tiles of %upx are too large; use a deeper tree.",
+          tile);
       return false;
    }
 
@@ -259,18 +271,21 @@ bool generateTextureTOCFromImage(IStreamedImageReader& reader, const char* jpegF
    std::unique_ptr<AtlasFile> file = createWith(tex, outFile);
    if (!file)
    {
-      Con::errorf("atlasGenerateTextureTOCFromLargeJPEG - Could not create new Atlas file '%s'", outFile);
+      Con::errorf("atlasGenerateTextureTOCFromLargeJPEG - Could not create new Atlas file '%s'",
+                  outFile);
       return false;
    }
    Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Atlas file '%s' created!", outFile);
-   Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Initialized Atlas threads, now importing texture data...");
+   Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Initialized Atlas threads, now importing "
+               "texture data...");
 
    const size_t line = size_t(W) * 3;
    std::vector<U8> band(line * tile, 0);
-   Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Allocating ~%d kb of JPEG decompression working area...",
+   Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Allocating ~%d kb of JPEG decompression "
+               "working area...",
                S32(band.size() / 1024));
-   Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Generating %dpx by %dpx leaf tiles...", S32(tile),
-               S32(tile));
+   Con::printf("atlasGenerateTextureTOCFromLargeJPEG - Generating %dpx by %dpx leaf tiles...",
+               S32(tile), S32(tile));
    for (S32 X = 0; X < T; ++X)
    {
       // Lines past the image's end leave the band as it was.
@@ -283,10 +298,12 @@ bool generateTextureTOCFromImage(IStreamedImageReader& reader, const char* jpegF
          chunk->mFormat = AtlasTexChunk::FormatPNG;
          chunk->mBitmap = std::make_unique<GBitmap>(tile, tile, false, GFXFormatR8G8B8);
          for (U32 i = 0; i < tile; ++i)
-            std::memcpy(chunk->mBitmap->getAddress(0, i), &band[i * line + size_t(Y) * tile * 3], tile * 3);
+            std::memcpy(chunk->mBitmap->getAddress(0, i), &band[i * line + size_t(Y) * tile * 3],
+                        tile * 3);
          if (!storeAndDrop(tex, treeDepth - 1, X, Y, chunk))
          {
-            Con::errorf("atlasGenerateTextureTOCFromLargeJPEG - tile (%d, %d) could not be stored.", X, Y);
+            Con::errorf("atlasGenerateTextureTOCFromLargeJPEG - tile (%d, %d) could not be stored.",
+                        X, Y);
             reader.close();
             return false;
          }
@@ -306,7 +323,8 @@ ConsoleFunction(atlasGenerateTextureTOCFromLargeJPEG, void, 4, 4, "(jpegFile, tr
    generateTextureTOCFromImage(reader, argv[1], strToInt(argv[2]), argv[3]);
 }
 
-ConsoleFunction(atlasGenerateTextureTOCFromTiles, void, 5, 5, "(tilesPerSide, tilePattern, outFile, formatId)")
+ConsoleFunction(atlasGenerateTextureTOCFromTiles, void, 5, 5,
+                "(tilesPerSide, tilePattern, outFile, formatId)")
 {
    const S32 T = strToInt(argv[1]);
    const char* pattern = argv[2];
@@ -320,14 +338,17 @@ ConsoleFunction(atlasGenerateTextureTOCFromTiles, void, 5, 5, "(tilesPerSide, ti
    const char* const formatNames[3] = {"JPEG", "PNG", "DDS (DXT)"};
    if (format < 0 || format > 2)
    {
-      Con::errorf("atlasGenerateTextureTOCFromTiles - Unknown file format ID! Aborting... (use 0-2).");
+      Con::errorf(
+          "atlasGenerateTextureTOCFromTiles - Unknown file format ID! Aborting... (use 0-2).");
       return;
    }
    std::string name;
    if (!formatTileName(pattern, 0, 0, name))
    {
-      Con::errorf("atlasGenerateTextureTOCFromTiles - the tile pattern '%s' may hold two integer conversions "
-                  "(column, row) and must make names shorter than 512 characters.", pattern);
+      Con::errorf("atlasGenerateTextureTOCFromTiles - the tile pattern '%s' may hold two integer "
+                  "conversions "
+                  "(column, row) and must make names shorter than 512 characters.",
+                  pattern);
       return;
    }
    const S32 depth = floorLog2(U32(T)) + 1;
@@ -337,11 +358,16 @@ ConsoleFunction(atlasGenerateTextureTOCFromTiles, void, 5, 5, "(tilesPerSide, ti
    std::unique_ptr<AtlasFile> file = createWith(tex, outFile);
    if (!file)
    {
-      Con::errorf("atlasGenerateTextureTOCFromTiles - could not create new atlas file '%s'. Aborting!", outFile);
+      Con::errorf(
+          "atlasGenerateTextureTOCFromTiles - could not create new atlas file '%s'. Aborting!",
+          outFile);
       return;
    }
-   Con::printf("atlasGenerateTextureTOCFromTiles - Atlas started, processing tiles for %d deep tree...", depth);
-   Con::printf("atlasGenerateTextureTOCFromTiles - Storing tiles in %s format...", formatNames[format]);
+   Con::printf(
+       "atlasGenerateTextureTOCFromTiles - Atlas started, processing tiles for %d deep tree...",
+       depth);
+   Con::printf("atlasGenerateTextureTOCFromTiles - Storing tiles in %s format...",
+               formatNames[format]);
    for (S32 X = 0; X < T; ++X)
    {
       Con::printf("atlasGenerateTextureTOCFromTiles - processing row %d...", X);
@@ -351,7 +377,8 @@ ConsoleFunction(atlasGenerateTextureTOCFromTiles, void, 5, 5, "(tilesPerSide, ti
          std::unique_ptr<GBitmap> image(GBitmap::loadFromBaseName(name.c_str()));
          if (!image)
          {
-            Con::errorf("atlasGenerateTextureTOCFromTiles - unable to open tile '%s'! Aborting!", name.c_str());
+            Con::errorf("atlasGenerateTextureTOCFromTiles - unable to open tile '%s'! Aborting!",
+                        name.c_str());
             return;
          }
          auto* chunk = static_cast<AtlasTexChunk*>(tex->constructChunk());
@@ -366,7 +393,9 @@ ConsoleFunction(atlasGenerateTextureTOCFromTiles, void, 5, 5, "(tilesPerSide, ti
          }
          if (!storeAndDrop(tex, depth - 1, X, Y, stored))
          {
-            Con::errorf("atlasGenerateTextureTOCFromTiles - tile '%s' could not be stored! Aborting!", name.c_str());
+            Con::errorf(
+                "atlasGenerateTextureTOCFromTiles - tile '%s' could not be stored! Aborting!",
+                name.c_str());
             return;
          }
       }

@@ -18,7 +18,10 @@ public:
    // False, with an error, when the stream holds fewer samples (nothing is
    // kept then).
    bool read(Stream& stream);
-   F32 at(S32 row, S32 column) const { return mHeights[size_t(row) * size_t(mWidth) + size_t(column)]; }
+   F32 at(S32 row, S32 column) const
+   {
+      return mHeights[size_t(row) * size_t(mWidth) + size_t(column)];
+   }
 
    S32 mWidth = 0;
    S32 mHeight = 0;
