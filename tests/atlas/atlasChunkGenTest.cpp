@@ -5,6 +5,7 @@
 // follow the function; bad arguments and short files stop with messages.
 #include "../core/consoleCapture.h"
 #include "atlas/old/atlasActivationHeightfield.h"
+#include "atlasToolFolder.h"
 #include "chunkFileTestSupport.h"
 #include "collision/collision.h"
 #include "core/memStream.h"
@@ -364,29 +365,8 @@ TEST(AtlasChunkGen, TheOldMesherFindsVerticesAsTheCurrentOneDoes)
 }
 
 // The console command in a folder of its own, with the resource manager.
-class AtlasChunkGenCommand : public testing::Test
+class AtlasChunkGenCommand : public AtlasToolFolder
 {
-protected:
-   void SetUp() override
-   {
-      mSaved = std::filesystem::current_path();
-      std::filesystem::current_path(mRoot.path());
-      std::filesystem::create_directories(mRoot / "terrain");
-      ResManager::create();
-   }
-   void TearDown() override
-   {
-      ResManager::destroy();
-      std::filesystem::current_path(mSaved);
-   }
-   static void scan()
-   {
-      const char* paths[] = {"terrain", "demo"};
-      ResourceManager->setModPaths(2, paths);
-   }
-
-   TempDir mRoot;
-   std::filesystem::path mSaved;
 };
 
 // Height units (stored value - 32768) of the test landscape.

@@ -566,11 +566,11 @@ TEST_F(AtlasInstance2Test, TheScriptInterfaceRegistersBothClassesToolsAndVariabl
       EXPECT_EQ(e.minArgs, entry->mMinArgs) << e.name;
       EXPECT_EQ(e.maxArgs, entry->mMaxArgs) << e.name;
    }
-   // A tool that is not built here says so under its own name.
+   // The file dump says that it does nothing yet, not as an error.
    ConsoleCapture capture;
    eval("atlasDumpFileInfo(1, 2);");
-   ASSERT_EQ(1u, capture.at(Con::Error).size());
-   EXPECT_EQ(0u, capture.at(Con::Error)[0].rfind("atlasDumpFileInfo - ", 0));
+   EXPECT_TRUE(capture.at(Con::Error).empty());
+   EXPECT_EQ(std::vector<std::string>{"atlasDumpFileInfo - not implemented yet"}, capture.at(Con::Normal));
    // The first-generation object names itself and is not added.
    ConsoleCapture first;
    eval("new AtlasInstance(Terrain) { chunkFile = \"a.chu\"; };");

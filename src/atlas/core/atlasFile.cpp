@@ -78,6 +78,35 @@ Resource<AtlasFile> AtlasFile::load(const char* path)
    return handle;
 }
 
+namespace
+{
+template <typename T>
+bool nthTOC(const std::vector<AtlasTOC*>& tocs, U32 n, T*& out)
+{
+   for (AtlasTOC* toc : tocs)
+      if (T* typed = dynamic_cast<T*>(toc))
+      {
+         if (n == 0)
+         {
+            out = typed;
+            return true;
+         }
+         --n;
+      }
+   return false;
+}
+} // namespace
+
+bool AtlasFile::getGeomTOC(U32 n, AtlasResourceGeomTOC*& out) const
+{
+   return nthTOC(mTOCs, n, out);
+}
+
+bool AtlasFile::getTexTOC(U32 n, AtlasResourceTexTOC*& out) const
+{
+   return nthTOC(mTOCs, n, out);
+}
+
 // --- open and create ------------------------------------------------------------------
 
 bool AtlasFile::open(const char* path)

@@ -32,6 +32,8 @@
 #include <atomic>
 #include <vector>
 
+class AtlasResourceGeomTOC;
+class AtlasResourceTexTOC;
 class AtlasTOC;
 struct AtlasLoadRequest;
 class Thread;
@@ -93,6 +95,11 @@ public:
             return typed;
       return nullptr;
    }
+
+   // The n-th geometry or texture TOC of the file (counting only TOCs of
+   // that class, in file order); false, out untouched, when there is none.
+   bool getGeomTOC(U32 n, AtlasResourceGeomTOC*& out) const;
+   bool getTexTOC(U32 n, AtlasResourceTexTOC*& out) const;
 
    AtlasDeferredFile& getDeferredFile() { return mDeferredFile; }
 

@@ -143,12 +143,19 @@ AtlasChunk* AtlasTexChunk::generateCopy(S32 format)
    auto* copy = new AtlasTexChunk;
    copy->mFormat = format < 0 ? mFormat : U8(format);
    if (mBitmap)
-   {
       restoreOrder(*mBitmap);
-      copy->mBitmap = std::make_unique<GBitmap>(*mBitmap);
-   }
    if (mDDS)
       copy->mDDS = std::make_unique<DDSFile>(*mDDS);
+   else if (mBitmap && copy->mFormat == FormatDDS)
+   {
+      // A DDS copy of a JPEG or PNG image is compressed to DXT1.
+      copy->mDDS = DXTEncoder::compressDXT1(*mBitmap);
+      if (!copy->mDDS)
+         Con::errorf("AtlasTexChunk::generateCopy - a %ux%u image of this bitmap format cannot be "
+                     "compressed to DXT1.", mBitmap->getWidth(), mBitmap->getHeight());
+   }
+   if (mBitmap && !(copy->mDDS && copy->mFormat == FormatDDS))
+      copy->mBitmap = std::make_unique<GBitmap>(*mBitmap);
    return copy;
 }
 

@@ -44,8 +44,9 @@ public:
    // missing children and children that differ are refused with an error
    // and nothing is built.
    void generate(AtlasChunk* children[4]) override;
-   // A copy in another format (negative: the same); the copy fails on write
-   // when its format needs an image it lacks.
+   // A copy in another format (negative: the same); a DDS copy of a bitmap
+   // is compressed to DXT1 (with its mip chain). The copy fails on write
+   // when its format needs an image it lacks (a JPEG or PNG copy of DDS).
    AtlasChunk* generateCopy(S32 format) override;
    U32 getHeadSentinel() override { return HeadSentinel; }
    U32 getTailSentinel() override { return TailSentinel; }

@@ -14,7 +14,7 @@ levels: with the debug textures the clip levels' colours show instead
   drawn from the finest level (red with a blue border), is red, blue or a
   mix of the two without green.
 Prints "check ..." lines.
-Usage: checkShot.py DATA-ROOT"""
+Usage: checkShot.py DATA-ROOT (the shots of another mod: main(its folder))"""
 import os
 import sys
 
@@ -40,11 +40,11 @@ def samples(rows):
     return {name: rows[y][x] for name, (x, y) in at.items()}
 
 
-def main():
+def main(mod="atlastest"):
     root = sys.argv[1]
     shots = {}
     for name in ("colour", "levels"):
-        path = os.path.join(root, "atlastest", "shots", name + ".png")
+        path = os.path.join(root, mod, "shots", name + ".png")
         shots[name] = read_png(path) if os.path.exists(path) else None
     print("check shots taken %s" % all(s is not None for s in shots.values()))
     if not all(s is not None for s in shots.values()):
