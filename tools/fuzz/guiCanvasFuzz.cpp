@@ -180,6 +180,7 @@ const char* const kControlClasses[] = {
     "GuiListBoxCtrl", "GuiMessageVectorCtrl", "GuiBubbleTextCtrl",
     // The tool controls.
     "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager",
+    "GuiTerrPreviewCtrl",
     // The game's kit.
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
