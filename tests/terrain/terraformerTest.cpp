@@ -5,6 +5,7 @@
 #include "terrainTestSupport.h"
 
 #include "core/fileStream.h"
+#include "editor/guiTerrPreviewCtrl.h"
 #include "editor/terraformer.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "platform/platformTimer.h"
@@ -46,6 +47,7 @@ protected:
    void SetUp() override
    {
       TerrainWorld::SetUp();
+      ResourceManager->registerExtension(".png", constructBitmapPNG);
       Con::evaluate("new Terraformer(TF);");
       mTf = dynamic_cast<Terraformer*>(Sim::findObject("TF"));
       ASSERT_TRUE(mTf);
@@ -365,5 +367,107 @@ TEST_F(TerraformerTest, UnwritableFilesAnswerFalseWithAnError)
          ASSERT_FALSE(errors.empty()) << method << " " << name;
          EXPECT_EQ(0u, errors.back().find(std::string("Terraformer::") + method)) << errors.back();
       }
+}
+// --- bitmaps ------------------------------------------------------------------------------------
+
+// The colour rule, written out: black to green by l above the water level,
+// black to blue by l / level at or below it.
+std::vector<U8> colourRule(const std::vector<F32>& values, S32 size, F64 water)
+{
+   const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+   std::vector<U8> rgb;
+   for (S32 row = 0; row < size; ++row)
+      for (S32 x = 0; x < size; ++x)
+      {
+         const F64 l = (F64(values[size_t(x + (size - 1 - row) * size)]) - *lo) / (F64(*hi) - *lo);
+         const bool below = water > 0.0 && l <= water;
+         const F64 t = below ? l / water : l;
+         const U8 target[3] = {20, U8(below ? 20 : 255), U8(below ? 255 : 20)};
+         for (U8 c : target)
+            rgb.push_back(U8(S32(t * c + 0.5)));
+      }
+   return rgb;
+}
+
+std::vector<U8> decodedRGB(const std::filesystem::path& png)
+{
+   const std::string bytes = commandOutput("convert '" + png.string() + "' -depth 8 rgb:-");
+   return std::vector<U8>(bytes.begin(), bytes.end());
+}
+
+TEST_F(TerraformerTest, SaveGreyscaleWritesTheColourCodeThatImageMagickReads)
+{
+   for (const char* water : {"0.4", "0"})
+   {
+      SCOPED_TRACE(water);
+      run({std::string("setTerrainInfo|16|8|100|300|") + water, Fbm});
+      EXPECT_EQ(std::string("1"), Con::evaluate("return TF.saveGreyscale(1, \"game/out/colours.png\");"));
+      const std::vector<U8> decoded = decodedRGB(mRoot / "game/out/colours.png");
+      EXPECT_EQ(colourRule(values(1), 16, std::stod(water)), decoded);
+      // Loading it back reads the colours through the grey weights.
+      EXPECT_EQ(std::string("1"), Con::evaluate("return TF.loadGreyscale(2, \"game/out/colours.png\");"));
+      ASSERT_EQ(768u, decoded.size());
+      for (S32 y = 0; y < 16; ++y)
+         for (S32 x = 0; x < 16; ++x)
+         {
+            const U8* p = &decoded[size_t((x + (15 - y) * 16) * 3)];
+            EXPECT_NEAR(p[0] * 0.0011679687 + p[1] * 0.0022929688 + p[2] * 0.0004453125,
+                        mTf->getRegister(2)->at(x, y), 1e-6);
+         }
+   }
+}
+
+TEST_F(TerraformerTest, LoadGreyscaleRefusesSmallAndSingleChannelBitmaps)
+{
+   run({"setTerrainInfo|16|8|100|300|0", Fbm});
+   const std::vector<F32> before = values(1);
+   struct Picture
+   {
+      const char* name;
+      U32 size;
+      GFXFormat format;
+   };
+   for (const Picture& p : {Picture{"game/in/small.png", 8, GFXFormatR8G8B8}, Picture{"game/in/narrow.png", 16, GFXFormatA8}})
+   {
+      GBitmap bitmap(p.size, p.size, false, p.format);
+      FileStream stream;
+      ASSERT_TRUE(ResManager::openFileForWrite(stream, p.name));
+      ASSERT_TRUE(bitmap.writePNG(stream));
+      stream.close();
+      ConsoleCapture capture;
+      EXPECT_EQ(std::string("0"), Con::evaluate((std::string("return TF.loadGreyscale(1, \"") + p.name + "\");").c_str()));
+      EXPECT_EQ(1u, capture.errors().size()) << p.name;
+      EXPECT_EQ(before, values(1)) << p.name;
+   }
+   EXPECT_EQ(std::string("0"), Con::evaluate("return TF.loadGreyscale(1, \"game/in/none.png\");"));
+}
+
+TEST_F(TerraformerTest, PreviewsHandTheirBitmapsToThePreviewControl)
+{
+   Con::evaluate("new GuiTerrPreviewCtrl(TerraPreview);");
+   auto* control = dynamic_cast<GuiTerrPreviewCtrl*>(Sim::findObject("TerraPreview"));
+   ASSERT_TRUE(control);
+   run({"setTerrainInfo|16|8|100|300|0.3", Fbm, "scale|1|1|-0.25|1.25", "preview|TerraPreview|1"});
+   const GBitmap* grey = control->getPreviewBitmap();
+   ASSERT_TRUE(grey);
+   ASSERT_EQ(16u, grey->getWidth());
+   for (S32 y = 0; y < 16; ++y)
+      for (S32 x = 0; x < 16; ++x)
+      {
+         const F32 v = mTf->getRegister(1)->at(x, y) * 255.0f;
+         const U8 expected = U8(std::clamp(S32(v), 0, 255));
+         const U8* pixel = grey->getAddress(U32(x), U32(15 - y));
+         EXPECT_EQ(expected, pixel[0]) << x << " " << y;
+         EXPECT_EQ(expected, pixel[2]) << x << " " << y;
+      }
+   run({"previewScaled|TerraPreview|1"});
+   ASSERT_TRUE(control->getPreviewBitmap());
+   const std::vector<U8> rule = colourRule(values(1), 16, 0.3);
+   const GBitmap* colour = control->getPreviewBitmap();
+   EXPECT_EQ(rule, std::vector<U8>(colour->getAddress(0, 0), colour->getAddress(0, 0) + 768));
+   ConsoleCapture capture;
+   run({"preview|TF|1"}); // not a preview control
+   EXPECT_EQ(1u, capture.errors().size());
+   control->deleteObject();
 }
 } // namespace
