@@ -470,4 +470,63 @@ TEST_F(TerraformerTest, PreviewsHandTheirBitmapsToThePreviewControl)
    EXPECT_EQ(1u, capture.errors().size());
    control->deleteObject();
 }
+// --- materials ----------------------------------------------------------------------------------
+
+TEST_F(TerraformerTest, MaterialWeightsBecomeAlphaMapsAndTheBaseMaterial)
+{
+   Heightfield* a = mTf->getRegister(1);
+   Heightfield* b = mTf->getRegister(2);
+   Heightfield* c = mTf->getRegister(3);
+   a->fill(1.0f);
+   a->at(4, 9) = 0.0f; // nothing anywhere: all slot 0
+   a->at(5, 9) = 0.7f, b->at(5, 9) = 0.3f;
+   a->at(6, 9) = 0.1f, b->at(6, 9) = 0.9f; // below 15% of the sum: dropped
+   a->at(7, 9) = 0.2f, c->at(7, 9) = 0.6f; // c shares a's slot
+   auto file = std::make_unique<TerrainFile>();
+   Terraformer::computeMaterials({a}, {0}, *file);
+   for (U32 s = 0; s < 8; ++s)
+      ASSERT_TRUE(file->mMaterialAlphaMap[s]) << s;
+   for (const auto& [x, y] : {std::pair{0, 0}, std::pair{255, 17}, std::pair{4, 9}})
+   {
+      EXPECT_EQ(255, file->mMaterialAlphaMap[0][TerrainGrid::index(x, y)]);
+      EXPECT_EQ(0, file->mMaterialAlphaMap[1][TerrainGrid::index(x, y)]);
+      EXPECT_EQ(0, file->mBaseMaterialMap[TerrainGrid::index(x, y)]);
+   }
+   a->at(4, 9) = 0.0f;
+   Terraformer::computeMaterials({a, b, c}, {0, 1, 0}, *file);
+   struct Expect
+   {
+      S32 x;
+      U8 alpha0, alpha1, base;
+   };
+   for (const Expect& e : {Expect{4, 255, 0, 0}, Expect{5, 178, 76, 0}, Expect{6, 0, 255, 1}, Expect{7, 255, 0, 0}})
+   {
+      const U32 index = TerrainGrid::index(e.x, 9);
+      EXPECT_EQ(e.alpha0, file->mMaterialAlphaMap[0][index]) << e.x;
+      EXPECT_EQ(e.alpha1, file->mMaterialAlphaMap[1][index]) << e.x;
+      EXPECT_EQ(e.base, file->mBaseMaterialMap[index]) << e.x;
+   }
+}
+
+TEST_F(TerraformerTest, SetMaterialsRefusesNineNamesAndNarrowRegisters)
+{
+   struct Case
+   {
+      const char *size, *registers, *names, *error;
+   };
+   const Case cases[] = {
+      {"256", "1 2 3 4 5 6 7 8 9", "a b c d e f g h i", "maximum number of DML Material Exceeded"},
+      {"16", "11", "grass", "Terraformer::setMaterials - register 11 is 16 wide; the terrain needs 256."},
+      {"256", "1 2", "grass GRASS", nullptr}, // fine, but there is no terrain
+   };
+   for (const Case& c : cases)
+   {
+      run({std::string("setTerrainInfo|") + c.size + "|8|100|300|0"});
+      ConsoleCapture capture;
+      EXPECT_EQ(std::string("0"), Con::evaluate((std::string("return TF.setMaterials(\"") + c.registers +
+                                                 "\", \"" + c.names + "\");")
+                                                    .c_str()));
+      EXPECT_EQ(c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{}, capture.errors());
+   }
+}
 } // namespace
