@@ -29,8 +29,8 @@ void GuiTerrPreviewCtrl::setRoot()
 
 void GuiTerrPreviewCtrl::setValue(const Point2F& root, const Point2F& origin)
 {
-   mRoot.set(root.x, -root.y);
-   mOrigin.set(origin.x, -origin.y);
+   mRoot.set(root.x, flip(root.y));
+   mOrigin.set(origin.x, flip(origin.y));
 }
 
 void GuiTerrPreviewCtrl::setPreviewBitmap(std::unique_ptr<GBitmap> bitmap)

@@ -30,9 +30,9 @@ public:
    // Points in script form (y as scripts see it).
    void reset();
    void setRoot();
-   void setOrigin(F32 x, F32 y) { mOrigin.set(x, -y); }
-   Point2F getRoot() const { return Point2F(mRoot.x, -mRoot.y); }
-   Point2F getOrigin() const { return Point2F(mOrigin.x, -mOrigin.y); }
+   void setOrigin(F32 x, F32 y) { mOrigin.set(x, flip(y)); }
+   Point2F getRoot() const { return Point2F(mRoot.x, flip(mRoot.y)); }
+   Point2F getOrigin() const { return Point2F(mOrigin.x, flip(mOrigin.y)); }
    void setValue(const Point2F& root, const Point2F& origin);
 
    // Takes the bitmap (3 bytes per pixel); null forgets the current one.
@@ -45,6 +45,9 @@ public:
    void onRender(Point2I offset, const RectI& updateRect) override;
 
 private:
+   // The sign change between script and stored y (0 stays 0, never -0).
+   static F32 flip(F32 y) { return 0.0f - y; }
+
    Point2F mRoot;   // y stored negated
    Point2F mOrigin; // y stored negated
    std::unique_ptr<GBitmap> mBitmap;
