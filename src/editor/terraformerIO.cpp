@@ -17,6 +17,7 @@
 #include "core/resManager.h"
 #include "editor/guiTerrPreviewCtrl.h"
 #include "game/connection/gameConnection.h"
+#include "game/gameBase.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "platform/platformString.h"
 #include "terrain/terrData.h"

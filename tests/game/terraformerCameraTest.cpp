@@ -1,60 +1,22 @@
 // The terraformer against a real local connection: the camera is the local
 // client's control object (placed above the ground, read back), and the
 // material masks go into the host's terrain block and the client's copy.
-#include "gameViewTestSupport.h"
+#include "terrainViewTestSupport.h"
 
 #include "../core/consoleCapture.h"
-#include "../fileTestSupport.h"
-#include "core/resManager.h"
 #include "editor/terraformer.h"
-#include "terrain/terrData.h"
-
-#include <filesystem>
-#include <memory>
 
 namespace
 {
-class TerraformerCameraTest : public GameViewTest
+class TerraformerCameraTest : public TerrainViewTest
 {
 protected:
    void SetUp() override
    {
-      GameViewTest::SetUp();
-      mOldDir = std::filesystem::current_path();
-      std::filesystem::create_directories(mRoot / "game/terrains");
-      std::filesystem::current_path(mRoot.path());
-      mMadeManager = !ResourceManager;
-      ResManager::create();
-      ResourceManager->registerExtension(".ter", constructTerrainFile);
-      eval("makeTestTerrain(\"game/terrains/ground\");");
-      const char* paths[] = {"game"};
-      ResourceManager->setModPaths(1, paths);
+      TerrainViewTest::SetUp();
       eval("new Terraformer(TF);");
       mMade.emplace_back(Sim::findObject("TF"));
    }
-   void TearDown() override
-   {
-      if (SimObject* terrain = Sim::findObject("Terrain"))
-         terrain->deleteObject();
-      exchange();
-      GameViewTest::TearDown();
-      if (mMadeManager)
-         ResManager::destroy();
-      std::filesystem::current_path(mOldDir);
-   }
-
-   // The host's block named Terrain, ghosted to the client.
-   TerrainBlock* makeTerrain()
-   {
-      eval("new TerrainBlock(Terrain) { terrainFile = \"game/terrains/ground.ter\"; squareSize = 8; };");
-      auto* block = dynamic_cast<TerrainBlock*>(Sim::findObject("Terrain"));
-      exchange();
-      return block;
-   }
-
-   TempDir mRoot;
-   std::filesystem::path mOldDir;
-   bool mMadeManager = false;
 };
 
 TEST_F(TerraformerCameraTest, TheCameraIsLiftedAboveTheGround)
