@@ -7,7 +7,10 @@
 #include "../core/consoleCapture.h"
 #include "editor/missionAreaEditor.h"
 #include "game/objects/missionArea.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxVertexTypes.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -218,5 +221,58 @@ TEST_F(MissionAreaEditorTest, AddingNeedsEveryCursor)
                                      "MissionAreaEditor::grabCursors: object is not a cursor 'EditorMoveCursor'."));
    EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(),
                                      "MissionAreaEditor::grabCursors: failed to find cursor 'EditorMoveCursor'."));
+}
+TEST_F(MissionAreaEditorTest, TheMapShowsTheTerrainsGreysAndTheAreaOrACross)
+{
+   mEditor->updateTerrainBitmap();
+   const GBitmap* map = mEditor->getTerrainBitmap();
+   ASSERT_TRUE(map);
+   const TerrainFile& file = *mTerrain->getFile();
+   const auto [lo, hi] = std::minmax_element(file.mHeightMap, file.mHeightMap + 65536);
+   ASSERT_LT(*lo, *hi);
+   U8 darkest = 255, brightest = 0;
+   for (S32 y = 0; y < 256; y += 5)
+      for (S32 x = 0; x < 256; x += 3)
+      {
+         const U8* pixel = map->getAddress(U32(x), U32(y));
+         const S32 grey = S32(F64(file.getHeight(x, y) - *lo) / F64(*hi - *lo) * 255.0);
+         EXPECT_NEAR(grey, pixel[0], 1) << x << " " << y;
+         EXPECT_EQ(pixel[0], pixel[2]);
+         darkest = std::min(darkest, pixel[0]);
+         brightest = std::max(brightest, pixel[0]);
+      }
+   EXPECT_LT(darkest, brightest);
+   // The map, then the rectangle and its eight handles in plain colours.
+   mDevice->clearLog();
+   mEditor->onRender(Point2I(0, 0), RectI(0, 0, 256, 256));
+   std::vector<GFXRecord> draws = mDevice->recordsOf(GFXRecord::Draw);
+   ASSERT_FALSE(draws.empty());
+   auto textured = [](const GFXRecord& d) { return d.d == GFXVertexPCT::FormatCode && d.texture; };
+   EXPECT_TRUE(textured(draws.front()));
+   EXPECT_EQ(1, std::count_if(draws.begin(), draws.end(), textured));
+   EXPECT_GE(draws.size(), 1u + 1u + 8u * 2u);
+   // Without the terrain: only a cross of two lines.
+   Sim::findObject("Terrain")->deleteObject();
+   mDevice->clearLog();
+   mEditor->onRender(Point2I(0, 0), RectI(0, 0, 256, 256));
+   draws = mDevice->recordsOf(GFXRecord::Draw);
+   EXPECT_EQ(2u, draws.size());
+   for (const GFXRecord& draw : draws)
+      EXPECT_FALSE(textured(draw));
+   ConsoleCapture capture;
+   eval("MAE.updateTerrain(); MAE.setArea(0, 0, 64, 64);");
+   EXPECT_EQ(std::vector<std::string>{"MissionAreaEditor::cUpdateTerrain: no terrain found!"}, capture.errors());
+   EXPECT_EQ("-512 -512 1024 1024", eval("return MAE.getArea();")); // no terrain: nothing applied
+}
+
+TEST_F(MissionAreaEditorTest, ResizesKeepTheDistanceToTheParentsCorner)
+{
+   eval("new GuiControl(MapParent) { extent = \"400 300\"; }; MapParent.add(MAE);");
+   mMade.emplace_back(Sim::findObject("MapParent"));
+   mEditor->resize(Point2I(10, 20), Point2I(256, 256));
+   mEditor->onParentResized(Point2I(400, 300), Point2I(500, 350));
+   EXPECT_EQ(RectI(10, 20, 356, 306), mEditor->getBounds());
+   mEditor->onParentResized(Point2I(500, 350), Point2I(300, 290));
+   EXPECT_EQ(RectI(10, 20, 156, 246), mEditor->getBounds());
 }
 } // namespace
