@@ -13,6 +13,7 @@
 #include "terrain/terrData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -30,10 +31,50 @@ const char* const CursorNames[MissionAreaEditor::CursorCount] = {
 bool gResizeDistanceKnown = false;
 Point2I gResizeDistance;
 
-// a / b to the nearest integer, halves away from zero.
-S32 roundedQuotient(F64 a, F64 b)
+// A world or pixel value as an integer; values beyond S32 saturate (NaN
+// gives 0), so that no script's area overflows the arithmetic.
+S32 toS32(F64 v)
 {
-   return S32(std::round(a / b));
+   return v == v ? S32(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
+}
+
+// Pixel positions are kept within this reach of the control, so that the
+// handle arithmetic on them cannot overflow.
+constexpr F64 PixelLimit = 16777216.0;
+
+S32 toPixel(F64 v)
+{
+   return v == v ? S32(std::clamp(std::floor(v), -PixelLimit, PixelLimit)) : 0;
+}
+
+struct Handle
+{
+   Point2I at;
+   U32 flags;
+};
+
+// The eight handles of a rectangle in pixels, in hit-test order: corners and
+// edge middles (centres rounded toward minus infinity).
+std::array<Handle, 8> handlesOf(const RectI& r)
+{
+   using H = MissionAreaEditor;
+   const S32 left = r.point.x, top = r.point.y;
+   const S32 right = left + r.extent.x - 1, bottom = top + r.extent.y - 1;
+   const S32 cx = S32(std::floor((left + right) / 2.0)), cy = S32(std::floor((top + bottom) / 2.0));
+   return {{{{left, top}, H::HitLeft | H::HitTop},
+            {{cx, top}, H::HitTop},
+            {{right, top}, H::HitRight | H::HitTop},
+            {{left, bottom}, H::HitLeft | H::HitBottom},
+            {{cx, bottom}, H::HitBottom},
+            {{right, bottom}, H::HitRight | H::HitBottom},
+            {{left, cy}, H::HitLeft},
+            {{right, cy}, H::HitRight}}};
+}
+
+// a to the nearest multiple of b, the quotient rounded with halves away from zero.
+S32 snapTo(F64 a, F64 b)
+{
+   return toS32(std::round(a / b) * b);
 }
 
 // The first server-side terrain block below a set, nested sets included.
@@ -193,9 +234,8 @@ void MissionAreaEditor::onParentResized(const Point2I& oldParentExtent, const Po
 RectI MissionAreaEditor::snapArea(const RectI& area) const
 {
    const F64 s = mTerrain ? F64(std::max(mTerrain->getSquareSize(), 1)) : 1.0;
-   return RectI(roundedQuotient(area.point.x, s) * S32(s), roundedQuotient(area.point.y, s) * S32(s),
-                roundedQuotient(area.extent.x, 2.0 * s) * S32(2.0 * s),
-                roundedQuotient(area.extent.y, 2.0 * s) * S32(2.0 * s));
+   return RectI(snapTo(area.point.x, s), snapTo(area.point.y, s), snapTo(area.extent.x, 2.0 * s),
+                snapTo(area.extent.y, 2.0 * s));
 }
 
 void MissionAreaEditor::applyArea(const RectI& area)
@@ -233,8 +273,8 @@ RectI MissionAreaEditor::getAreaPixels() const
       return RectI(0, 0, 0, 0);
    const RectI& area = mMissionArea->getArea();
    const Point2F a = worldToScreen(Point2F(F32(area.point.x), F32(area.point.y)));
-   const Point2F b = worldToScreen(Point2F(F32(area.point.x + area.extent.x), F32(area.point.y + area.extent.y)));
-   return RectI(S32(std::floor(a.x)), S32(std::floor(a.y)), S32(std::floor(b.x - a.x)), S32(std::floor(b.y - a.y)));
+   const Point2F b = worldToScreen(Point2F(F32(F64(area.point.x) + area.extent.x), F32(F64(area.point.y) + area.extent.y)));
+   return RectI(toPixel(a.x), toPixel(a.y), toPixel(F64(b.x) - a.x), toPixel(F64(b.y) - a.y));
 }
 
 // --- hit test, cursors and the mouse ----------------------------------------------------------
@@ -244,21 +284,11 @@ U32 MissionAreaEditor::hitTest(const Point2I& p) const
    if (!editingOn() || !mMissionArea)
       return 0;
    const RectI r = getAreaPixels();
+   for (const Handle& h : handlesOf(r))
+      if (std::abs(p.x - h.at.x) <= HandleReach && std::abs(p.y - h.at.y) <= HandleReach)
+         return h.flags;
    const S32 left = r.point.x, top = r.point.y;
    const S32 right = left + r.extent.x - 1, bottom = top + r.extent.y - 1;
-   const S32 cx = S32(std::floor((left + right) / 2.0)), cy = S32(std::floor((top + bottom) / 2.0));
-   const struct
-   {
-      S32 x, y;
-      U32 flags;
-   } handles[] = {
-      {left, top, HitLeft | HitTop},     {cx, top, HitTop},       {right, top, HitRight | HitTop},
-      {left, bottom, HitLeft | HitBottom}, {cx, bottom, HitBottom}, {right, bottom, HitRight | HitBottom},
-      {left, cy, HitLeft},               {right, cy, HitRight},
-   };
-   for (const auto& h : handles)
-      if (std::abs(p.x - h.x) <= HandleReach && std::abs(p.y - h.y) <= HandleReach)
-         return h.flags;
    return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom ? HitInside : 0;
 }
 
@@ -380,7 +410,8 @@ void MissionAreaEditor::dragArea(const Point2I& local)
    }
    const Point2F a = screenToWorld(Point2F(x, y));
    const Point2F b = screenToWorld(Point2F(x + w, y + h));
-   applyArea(RectI(S32(std::round(a.x)), S32(std::round(a.y)), S32(std::round(b.x - a.x)), S32(std::round(b.y - a.y))));
+   applyArea(RectI(toS32(std::round(a.x)), toS32(std::round(a.y)), toS32(std::round(F64(b.x) - a.x)),
+                   toS32(std::round(F64(b.y) - a.y))));
 }
 
 void MissionAreaEditor::onMouseDragged(const GuiEventInfo& event)
@@ -423,13 +454,9 @@ void MissionAreaEditor::drawArea(const Point2I& offset)
    RectI r = getAreaPixels();
    r.point = r.point + offset;
    device->drawRectOutlineI(r, mMissionBoundsColor);
-   const S32 left = r.point.x, top = r.point.y;
-   const S32 right = left + r.extent.x - 1, bottom = top + r.extent.y - 1;
-   const S32 cx = S32(std::floor((left + right) / 2.0)), cy = S32(std::floor((top + bottom) / 2.0));
-   const Point2I handles[] = {{left, top}, {cx, top}, {right, top}, {left, bottom},
-                              {cx, bottom}, {right, bottom}, {left, cy}, {right, cy}};
-   for (const Point2I& h : handles)
+   for (const Handle& handle : handlesOf(r))
    {
+      const Point2I& h = handle.at;
       const RectI box(h.x - HandleReach, h.y - HandleReach, 2 * HandleReach + 1, 2 * HandleReach + 1);
       device->drawRectFill(box.point, box.point + box.extent - Point2I(1, 1), mHandleFillColor);
       device->drawRectOutlineI(box, mHandleFrameColor);
@@ -480,8 +507,8 @@ void MissionAreaEditor::centerWorld()
    if (!self || !mMissionArea)
       return;
    const RectI area = mMissionArea->getArea();
-   const S32 cx = S32(std::floor(area.point.x + area.extent.x / 2.0));
-   const S32 cy = S32(std::floor(area.point.y + area.extent.y / 2.0));
+   const S32 cx = toS32(std::floor(area.point.x + area.extent.x / 2.0));
+   const S32 cy = toS32(std::floor(area.point.y + area.extent.y / 2.0));
    if (cx == 0 && cy == 0)
       return;
    Vector<SimObjectPtr<SceneObject>> objects;
@@ -514,11 +541,11 @@ void MissionAreaEditor::centerWorld()
    }
    updateTerrainBitmap();
    char text[96];
-   strFormat(text, sizeof(text), "%g %g %g", F64(-cx), F64(-cy), 0.0);
+   strFormat(text, sizeof(text), "%g %g %g", 0.0 - F64(cx), 0.0 - F64(cy), 0.0);
    Con::executefObject(this, 2, "onWorldOffset", text);
    if (!self || !mMissionArea)
       return;
-   applyArea(RectI(area.point.x - cx, area.point.y - cy, area.extent.x, area.extent.y));
+   applyArea(RectI(toS32(F64(area.point.x) - cx), toS32(F64(area.point.y) - cy), area.extent.x, area.extent.y));
 }
 
 // --- script methods ----------------------------------------------------------------------------

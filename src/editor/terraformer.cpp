@@ -211,8 +211,8 @@ void Terraformer::turbulence(const Heightfield& src, Heightfield& dst, F32 facto
       for (S32 x = 0; x < mSize; ++x)
       {
          const F32 t = mNoise.turbulence(F32(x) / F32(mSize), F32(y) / F32(mSize));
-         const S32 sx = S32(radius * std::sin(20.0f * factor * t) + F32(x)) & mMask;
-         const S32 sy = S32(radius * std::cos(20.0f * factor * t) + F32(y)) & mMask;
+         const S32 sx = truncCoordinate(radius * std::sin(20.0f * factor * t) + F32(x)) & mMask;
+         const S32 sy = truncCoordinate(radius * std::cos(20.0f * factor * t) + F32(y)) & mMask;
          out.at(x, y) = src.at(sx, sy);
       }
    copyRegister(out, dst);

@@ -24,6 +24,20 @@ class Filter;
 class GBitmap;
 class TerrainFile;
 
+// A register coordinate from a float, toward zero; values beyond S32 (huge
+// shifts or radii, infinities) saturate and NaN gives 0, so that the wrap
+// that follows always has an integer to work on.
+inline S32 truncCoordinate(F32 v)
+{
+   if (!(v == v))
+      return 0;
+   if (v >= 2147483520.0f)
+      return 2147483520;
+   if (v <= -2147483648.0f)
+      return S32(-2147483647 - 1);
+   return S32(v);
+}
+
 // One register: size x size values, row by row (x + y * size).
 struct Heightfield
 {

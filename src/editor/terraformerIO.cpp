@@ -129,7 +129,7 @@ std::vector<U16> Terraformer::heightFieldWords(const Heightfield& field) const
    for (S32 y = 0; y < mSize; ++y)
       for (S32 x = 0; x < mSize; ++x)
       {
-         const F32 v = field.at(S32(F32(x) + mShiftX) & mMask, S32(F32(y) + mShiftY) & mMask);
+         const F32 v = field.at(truncCoordinate(F32(x) + mShiftX) & mMask, truncCoordinate(F32(y) + mShiftY) & mMask);
          words.push_back(heightWord(F64(range.normalise(v)) * F64(mSize) * 32.0));
       }
    return words;
@@ -151,7 +151,8 @@ bool setTerrain(Terraformer* tf, const Heightfield& field)
    for (S32 y = 0; y < TerrainGrid::Size; ++y)
       for (S32 x = 0; x < TerrainGrid::Size; ++x)
       {
-         const F32 v = field.at(S32(F32(x) + sx) & tf->getMask(), S32(F32(y) + sy) & tf->getMask());
+         const F32 v = field.at(truncCoordinate(F32(x) + sx) & tf->getMask(),
+                                truncCoordinate(F32(y) + sy) & tf->getMask());
          const F64 height = F64(tf->getMinHeight()) + F64(range.normalise(v)) * F64(tf->getHeightRange());
          file->mHeightMap[TerrainGrid::index(x, y)] = heightWord(32.0 * height);
       }

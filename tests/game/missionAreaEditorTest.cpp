@@ -90,6 +90,23 @@ TEST_F(MissionAreaEditorTest, AreasSnapToTheGridAndTellOnUpdate)
              capture.errors());
 }
 
+TEST_F(MissionAreaEditorTest, HugeAreasSaturateInsteadOfOverflowing)
+{
+   eval("MAE.setArea(\"2147483647 -2147483648 2147483647 5\");");
+   EXPECT_EQ("2147483647 -2147483648 2147483647 0", eval("return MAE.getArea();"));
+   const RectI pixels = mEditor->getAreaPixels();
+   EXPECT_LE(pixels.point.x, 16777216);
+   EXPECT_EQ(0u, mEditor->hitTest(Point2I(10, 10)));
+   mEditor->onMouseDown(at(10, 10));
+   mEditor->onMouseDragged(at(30, 30));
+   mDevice->clearLog();
+   mEditor->onRender(Point2I(0, 0), RectI(0, 0, 256, 256));
+   EXPECT_FALSE(mDevice->recordsOf(GFXRecord::Draw).empty());
+   eval("MAE.setArea(\"-2147483648 0 -2147483648 16\"); new SimGroup(missionGroup); MAE.centerWorld();");
+   mMade.emplace_back(Sim::findObject("missionGroup"));
+   EXPECT_NE("", eval("return MAE.getArea();"));
+}
+
 TEST_F(MissionAreaEditorTest, HitTestAndCursorsFollowTheHandles)
 {
    // 2048 world units on 256 pixels, the origin at the centre: the area

@@ -264,6 +264,9 @@ TEST_F(TerraformerTest, FlatDataNewRegistersAndBadSizesAreSafe)
       EXPECT_EQ(1u, capture.errors().size()) << size;
       EXPECT_EQ(16, mTf->getSize());
    }
+   // Huge shifts and radii wrap like any other coordinate.
+   run({"fBm|46|2|0.5|Normal|5", "setShift|1e30|-1e30", "turbulence|46|47|1|1e30", "saveHeightField|46|game/big.raw"});
+   EXPECT_EQ(512u, readFileBytes(mRoot / "game/big.raw").size());
    // A register made at size 16 stays safe under size 32's loops.
    run({"setTerrainInfo|32|8|100|300|0", "fBm|40|2|0.5|Normal|5", "smooth|40|45|0.5|2"});
    EXPECT_EQ(256u, values(40).size());
