@@ -292,4 +292,27 @@ TEST_F(MissionAreaEditorTest, ResizesKeepTheDistanceToTheParentsCorner)
    mEditor->onParentResized(Point2I(500, 350), Point2I(300, 290));
    EXPECT_EQ(RectI(10, 20, 156, 246), mEditor->getBounds());
 }
+TEST_F(MissionAreaEditorTest, WakingFindsTheAreaAndTerrainAndSnapsTheArea)
+{
+   MissionArea::getServerObject()->setArea(RectI(10, 10, 100, 100));
+   mEditor->setActive(false);
+   ASSERT_TRUE(mEditor->onWake());
+   EXPECT_EQ("[8 8 96 96]", eval("return $updates;"));
+   EXPECT_EQ(RectI(8, 8, 96, 96), MissionArea::getServerObject()->getArea());
+   EXPECT_TRUE(mEditor->getTerrainBitmap());
+   EXPECT_TRUE(mEditor->isActive());
+   mEditor->onSleep();
+   EXPECT_FALSE(mEditor->getMissionArea());
+   EXPECT_FALSE(mEditor->getTerrain());
+   // Without a terrain the wake succeeds and says so; without an area it fails.
+   Sim::findObject("Terrain")->deleteObject();
+   ConsoleCapture capture;
+   EXPECT_TRUE(mEditor->onWake());
+   mEditor->onSleep();
+   Sim::findObject("Area")->deleteObject();
+   EXPECT_FALSE(mEditor->onWake());
+   EXPECT_EQ((std::vector<std::string>{"MissionAreaEditor::onWake: no TerrainBlock object.",
+                                       "MissionAreaEditor::onWake: no MissionArea object."}),
+             capture.errors());
+}
 } // namespace
