@@ -58,9 +58,15 @@ U16 heightWord(F64 value)
    return U16(std::min(value, 65535.0));
 }
 
+// A value as a byte, toward zero: 0 below 0 and for NaN, 255 above 255.
+U8 toByte(F32 v)
+{
+   return v > 0.0f ? U8(std::min(v, 255.0f)) : 0;
+}
+
 U8 blendChannel(F32 t, U8 a, U8 b)
 {
-   return U8(std::clamp(S32((1.0f - t) * F32(a) + t * F32(b) + 0.5f), 0, 255));
+   return toByte((1.0f - t) * F32(a) + t * F32(b) + 0.5f);
 }
 
 // The script's file name, expanded; false with an error when it does not expand.
@@ -92,7 +98,8 @@ void Terraformer::colourOf(F32 l, F32 waterLevel, U8 rgb[3])
    static const U8 green[3] = {20, 255, 20};
    static const U8 blue[3] = {20, 20, 255};
    const bool below = waterLevel > 0.0f && l <= waterLevel;
-   const F32 t = std::clamp(below ? l / waterLevel : l, 0.0f, 1.0f);
+   const F32 position = below ? l / waterLevel : l;
+   const F32 t = position > 0.0f ? std::min(position, 1.0f) : 0.0f; // NaN as 0
    for (S32 c = 0; c < 3; ++c)
       rgb[c] = blendChannel(t, 0, below ? blue[c] : green[c]);
 }
@@ -113,8 +120,7 @@ std::unique_ptr<GBitmap> Terraformer::makeGreyBitmap(const Heightfield& field)
    for (S32 y = 0; y < field.size; ++y)
       for (S32 x = 0; x < field.size; ++x)
       {
-         const F32 v = field.at(x, y) * 255.0f;
-         const U8 grey = U8(v > 0.0f ? std::min(v, 255.0f) : 0.0f);
+         const U8 grey = toByte(field.at(x, y) * 255.0f);
          U8* pixel = bitmap->getAddress(U32(x), U32(field.size - 1 - y));
          pixel[0] = pixel[1] = pixel[2] = grey;
       }
@@ -243,7 +249,7 @@ void Terraformer::computeMaterials(const std::vector<const Heightfield*>& regist
          const F32 f = kept != 0.0f ? 1.0f / kept : 0.0f;
          const U32 index = TerrainGrid::index(x, y);
          for (U32 s = 0; s < TerrainGrid::MaterialSlots; ++s)
-            file.mMaterialAlphaMap[s][index] = U8(std::clamp(S32(w[s] * f * 255.0f), 0, 255));
+            file.mMaterialAlphaMap[s][index] = toByte(w[s] * f * 255.0f);
          file.mBaseMaterialMap[index] = U8(baseSlot);
       }
 }

@@ -51,7 +51,7 @@ std::string quoted(const std::string& text)
 std::string nextCall(Reader& r)
 {
    const std::string a = r.reg(), b = r.reg();
-   switch (r.byte() % 22)
+   switch (r.byte() % 23)
    {
    case 0: return "setTerrainInfo(" + std::to_string(S32(r.byte() % 40) - 3) + ", 8, 100, " + r.number() + ", " + r.number() + ")";
    case 1: return "setShift(" + r.number() + ", " + r.number() + ")";
@@ -74,14 +74,15 @@ std::string nextCall(Reader& r)
    case 18: return "maskSlope(" + a + ", " + b + ", " + quoted(r.curve()) + ", " + r.count() + ", " + r.reg() + ")";
    case 19: return "maskWater(" + a + ", " + b + ", " + r.count() + ", " + r.reg() + ")";
    case 20: return "mergeMasks(" + quoted(a + " " + b + " " + r.reg()) + ", " + r.reg() + ")";
-   default: return "preview(\"FuzzTerraformer\", " + a + ")";
+   case 21: return "previewScaled(\"FuzzPreview\", " + a + ")";
+   default: return "preview(\"FuzzPreview\", " + a + ")";
    }
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   static bool started = (startQuietSimulation(), true);
+   static bool started = (startQuietSimulation(), Con::evaluate("new GuiTerrPreviewCtrl(FuzzPreview);"), true);
    (void)started;
    Con::evaluate("new Terraformer(FuzzTerraformer); FuzzTerraformer.setTerrainInfo(8, 8, 100, 300, 0.3);");
    auto* tf = dynamic_cast<Terraformer*>(Sim::findObject("FuzzTerraformer"));
