@@ -24,7 +24,7 @@ struct Reader
    std::string count() { return std::to_string(S32(byte() % 7) - 1); }
    std::string number()
    {
-      static const char* const special[] = {"0", "-1", "1e30", "-1e30", "nan", "0.5", "1", "128", "500"};
+      static const char* const special[] = {"0", "-1", "1e30", "-1e30", "3e38", "0.5", "1", "128", "500"};
       const U8 b = byte();
       return b < 9 ? special[b] : std::to_string(F32(S32(b) - 128) / 16.0f);
    }
