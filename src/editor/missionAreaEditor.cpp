@@ -114,6 +114,25 @@ void rollGrid(T* grid, S32 gx, S32 gy, std::vector<T>& scratch)
       for (S32 x = 0; x < TerrainGrid::Size; ++x)
          grid[TerrainGrid::index(x, y)] = scratch[TerrainGrid::index(x + gx, y + gy)];
 }
+// Rolls a terrain under a world shift of (cx, cy) units by whole squares:
+// heights, base materials and square flags move together, then the derived
+// data and the hole runs follow.
+void rollTerrain(TerrainBlock& block, S32 cx, S32 cy)
+{
+   TerrainFile* file = block.getFile();
+   const S32 s = std::max(block.getSquareSize(), 1);
+   const S32 gx = (cx / s) & TerrainGrid::Mask, gy = (cy / s) & TerrainGrid::Mask;
+   if (!file || (gx == 0 && gy == 0))
+      return;
+   std::vector<U16> words;
+   std::vector<U8> bytes;
+   rollGrid(file->mHeightMap, gx, gy, words);
+   rollGrid(file->mBaseMaterialMap, gx, gy, bytes);
+   rollGrid(file->mFlagMap, gx, gy, words);
+   block.rebuildPyramid();
+   block.refreshEmptyBits();
+   block.packEmptySquares();
+}
 } // namespace
 
 MissionAreaEditor::MissionAreaEditor() = default;
@@ -513,29 +532,17 @@ void MissionAreaEditor::centerWorld()
       return;
    Vector<SimObjectPtr<SceneObject>> objects;
    collectSceneObjects(group, objects);
-   std::vector<U16> words;
-   std::vector<U8> bytes;
    for (SimObjectPtr<SceneObject>& object : objects)
    {
       if (!object)
          continue;
       if (auto* block = dynamic_cast<TerrainBlock*>(static_cast<SceneObject*>(object)))
       {
-         TerrainFile* file = block->getFile();
-         const S32 s = std::max(block->getSquareSize(), 1);
-         const S32 gx = (cx / s) & TerrainGrid::Mask, gy = (cy / s) & TerrainGrid::Mask;
-         if (!file || (gx == 0 && gy == 0))
-            continue;
-         rollGrid(file->mHeightMap, gx, gy, words);
-         rollGrid(file->mBaseMaterialMap, gx, gy, bytes);
-         rollGrid(file->mFlagMap, gx, gy, words);
-         block->rebuildPyramid();
-         block->refreshEmptyBits();
-         block->packEmptySquares();
+         rollTerrain(*block, cx, cy);
          continue;
       }
       MatrixF transform = object->getTransform();
-      Point3F position = transform.getPosition();
+      const Point3F position = transform.getPosition();
       transform.setPosition(Point3F(position.x - F32(cx), position.y - F32(cy), position.z));
       object->setTransform(transform);
    }

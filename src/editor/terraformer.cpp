@@ -218,6 +218,28 @@ void Terraformer::turbulence(const Heightfield& src, Heightfield& dst, F32 facto
    copyRegister(out, dst);
 }
 
+namespace
+{
+// The four neighbours that differ from a point in both coordinates.
+constexpr S32 Diagonals[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+
+// Where water flows from (x, y): the diagonal neighbour of the steepest drop
+// ((centre - neighbour) x sqrt 2 above 0), else the point itself; packed as
+// x | y << 16.
+U32 flowTarget(const Heightfield& work, S32 x, S32 y)
+{
+   F32 best = 0.0f;
+   S32 tx = x, ty = y;
+   for (const auto& d : Diagonals)
+   {
+      const F32 drop = (work.at(x, y) - work.at(x + d[0], y + d[1])) * 1.4142135f;
+      if (drop > best)
+         best = drop, tx = (x + d[0]) & (work.size - 1), ty = (y + d[1]) & (work.size - 1);
+   }
+   return U32(tx) | (U32(ty) << 16);
+}
+} // namespace
+
 void Terraformer::erodeHydraulic(const Heightfield& src, Heightfield& dst, S32 iterations)
 {
    if (iterations <= 0)
@@ -229,26 +251,17 @@ void Terraformer::erodeHydraulic(const Heightfield& src, Heightfield& dst, S32 i
    copyRegister(src, work);
    const Range range = getMinMax(src);
    std::vector<U32> target(size_t(mSize) * size_t(mSize));
-   static const S32 diagonals[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+   const auto index = [this](S32 x, S32 y) { return size_t(x) + size_t(y) * size_t(mSize); };
    for (S32 i = 0; i < iterations; ++i)
    {
       for (S32 y = 0; y < mSize; ++y)
          for (S32 x = 0; x < mSize; ++x)
-         {
-            F32 best = 0.0f;
-            S32 tx = x, ty = y;
-            for (const auto& d : diagonals)
-            {
-               const F32 drop = (work.at(x, y) - work.at(x + d[0], y + d[1])) * 1.4142135f;
-               if (drop > best)
-                  best = drop, tx = (x + d[0]) & (mSize - 1), ty = (y + d[1]) & (mSize - 1);
-            }
-            target[size_t(x) + size_t(y) * size_t(mSize)] = U32(tx) | (U32(ty) << 16);
-         }
+            target[index(x, y)] = flowTarget(work, x, y);
+      // Points in index order; material moves downhill, less the higher it lies.
       for (S32 y = 0; y < mSize; ++y)
          for (S32 x = 0; x < mSize; ++x)
          {
-            const U32 t = target[size_t(x) + size_t(y) * size_t(mSize)];
+            const U32 t = target[index(x, y)];
             F32& to = work.at(S32(t & 0xFFFF), S32(t >> 16));
             F32& from = work.at(x, y);
             const F32 d = from - to;
@@ -278,13 +291,12 @@ void Terraformer::erodeThermal(const Heightfield& src, Heightfield& dst, F32 tal
    Heightfield& work = *getScratch(0);
    Heightfield& delta = *getScratch(1);
    copyRegister(src, work);
-   static const S32 diagonals[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
    for (S32 i = 0; i < iterations; ++i)
    {
       delta.fill(0.0f);
       for (S32 y = 0; y < mSize; ++y)
          for (S32 x = 0; x < mSize; ++x)
-            for (const auto& d : diagonals)
+            for (const auto& d : Diagonals)
             {
                const F32 diff = work.at(x + d[0], y + d[1]) - work.at(x, y);
                if (diff <= talus)
