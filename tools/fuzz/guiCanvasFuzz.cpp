@@ -180,7 +180,7 @@ const char* const kControlClasses[] = {
     "GuiListBoxCtrl", "GuiMessageVectorCtrl", "GuiBubbleTextCtrl",
     // The tool controls.
     "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "TerrainEditor", "DbgFileView",
-    "GuiControlListPopUp", "GuiMenuBar", "GuiEditCtrl", "GuiEditorRuler",
+    "GuiControlListPopUp", "GuiMenuBar", "GuiEditCtrl", "GuiEditorRuler", "GuiTerrPreviewCtrl",
     // The game's kit.
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
