@@ -73,7 +73,7 @@ AtlasPage* pageWithRoom(U32 cell, GFXFormat format)
       if (page.cell == cell && page.format == format && page.inUse < page.used.size())
          return &page;
    AtlasPage page;
-   page.side = std::max(lxShadowTextureCache::kPageSide, cell);
+   page.side = lxShadowTextureCache::pageSideFor(cell, cell);
    if (!GFXDevice::getActive() ||
        !page.texture.setBlank(page.side, page.side, format, &ShadowTargetTextureProfile))
       return nullptr;
@@ -146,6 +146,12 @@ bool lxShadowTimers::intervalElapsed(U32 now, U32& last, U32 interval)
       return false;
    last = now;
    return true;
+}
+
+U32 lxShadowTextureCache::pageSideFor(U32 width, U32 height)
+{
+   const U32 cell = cellFor(width, height);
+   return std::max(cell, std::min(kPageSide, cell * 8));
 }
 
 U32 lxShadowTextureCache::bucketKey(U32 width, U32 height, GFXFormat format)

@@ -11,9 +11,10 @@
 // render targets, so that the driver is not made to finish its work once
 // for every shadow (a software rasteriser flushes whenever a draw samples a
 // texture drawn since its last flush). A page serves one format and one
-// cell size (the region's larger side rounded up to a power of two); its
-// side is kPageSide, or the cell when larger. A region sits at its cell's
-// top-left corner; a page is freed with its last region.
+// cell size (the region's larger side rounded up to a power of two) and
+// holds 8 x 8 cells, up to a side of kPageSide (more cells of small sizes),
+// or one cell larger than that. A region sits at its cell's top-left
+// corner; a page is freed with its last region.
 //
 // Ownership: a region is held either by one projector's handle
 // (lxShadowTextureHandle) or by its bucket's cached list, never both; the
@@ -45,8 +46,11 @@ struct lxShadowTextureHandle
 
 namespace lxShadowTextureCache
 {
-// Side of an atlas page: 64 regions of 128 x 128, 256 of 64 x 64.
+// The largest side of an atlas page of several cells: 64 regions of
+// 128 x 128, or 256 of 32 x 32.
 constexpr U32 kPageSide = 1024;
+// The side of the page a region of that size lies on.
+U32 pageSideFor(U32 width, U32 height);
 
 struct CachedTexture
 {

@@ -24,7 +24,6 @@
 #include "sim/container.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace
@@ -188,7 +187,7 @@ void lxShadowProjector::setupTextures()
                                           : "ShadowShaderHigh_2_0");
    // The texture is drawn through the viewport of its region of an atlas
    // page: the depth target covers a whole page of the largest region.
-   growSharedDepth(std::max(lxShadowTextureCache::kPageSide, std::bit_ceil(U32(size))));
+   growSharedDepth(lxShadowTextureCache::pageSideFor(U32(size), U32(size)));
    mDirty = false;
 }
 

@@ -141,7 +141,7 @@ TEST_F(ShadowGLTest, TheGroundUnderTheShapeDarkensAndTheGroundBesideItDoesNot)
 
    // Regions taken before the shadow's, and where the shadow's lands: the
    // page's first cell, the next one along, the first of the second row.
-   const U32 perRow = lxShadowTextureCache::kPageSide / 64;
+   const U32 perRow = lxShadowTextureCache::pageSideFor(64, 64) / 64;
    struct Row
    {
       U32 before;

@@ -229,8 +229,8 @@ TEST_F(ShadowTest, ShadowTexturesShareAtlasPagesByCellWithoutOverlap)
    }
 
    // Another kind of the same cell fills the second page's next cell; a
-   // smaller cell opens a page of its own; a region larger than a page
-   // gets a page of its side.
+   // smaller cell opens a page of its own, of 8 x 8 cells; a region larger
+   // than a page gets a page of its side.
    struct Case
    {
       U32 width, height;
@@ -238,7 +238,8 @@ TEST_F(ShadowTest, ShadowTexturesShareAtlasPagesByCellWithoutOverlap)
       U32 pageSide;
    };
    const Case cases[] = {{100, 90, true, lxShadowTextureCache::kPageSide},
-                         {64, 64, false, lxShadowTextureCache::kPageSide},
+                         {64, 64, false, 512},
+                         {5, 4, false, 64},
                          {2048, 2048, false, 2048}};
    std::vector<lxShadowTextureHandle> more(std::size(cases));
    for (U32 i = 0; i < std::size(cases); ++i)
@@ -251,14 +252,14 @@ TEST_F(ShadowTest, ShadowTexturesShareAtlasPagesByCellWithoutOverlap)
       EXPECT_EQ(Point2I(S32(row.width), S32(row.height)), more[i].region.extent);
       EXPECT_EQ(row.pageSide, more[i].texture.getWidth()) << row.width;
    }
-   EXPECT_EQ(4u, lxShadowTextureCache::pageCount());
+   EXPECT_EQ(5u, lxShadowTextureCache::pageCount());
 
    // Given back and idle for 30 seconds, the regions free their pages.
    for (lxShadowTextureHandle& handle : full)
       lxShadowTextureCache::releaseShadowTexture(handle);
    for (lxShadowTextureHandle& handle : more)
       lxShadowTextureCache::releaseShadowTexture(handle);
-   EXPECT_EQ(4u, lxShadowTextureCache::pageCount()) << "given back, they wait";
+   EXPECT_EQ(5u, lxShadowTextureCache::pageCount()) << "given back, they wait";
    // (Twice: the cleanup timer may still hold a later test clock's time,
    // which the first call resets.)
    gShadowTestTick += 31000;
