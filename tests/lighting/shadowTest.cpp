@@ -477,6 +477,9 @@ TEST_F(ShadowTest, TheShadowBinDrawsEveryShadowTextureBeforeAnyReceivers)
       const auto [frameDrawn, textureAfterFrame] = drawOrder();
       EXPECT_TRUE(frameDrawn) << "frame " << frame;
       EXPECT_FALSE(textureAfterFrame) << "frame " << frame;
+      EXPECT_EQ(projectorOf(shapes[0])->getTextureSlot().texture,
+                projectorOf(shapes[2])->getTextureSlot().texture)
+         << "one atlas page for the three";
    }
 
    // Drawn through its render hook alone, a set draws its texture and its
