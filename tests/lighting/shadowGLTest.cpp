@@ -121,9 +121,10 @@ protected:
 
 // Shadow textures are regions of an atlas page: the shadow is drawn into,
 // and read from, its own region wherever it lies on the page. The regions
-// taken before it are filled as a shape covering them all would fill them,
-// so that reading a neighbour's region would darken the ground beside the
-// triangle too.
+// taken before it, and its own before it is drawn, are filled as a shape
+// covering them all would fill them, so that reading a neighbour's region,
+// or a region left uncleared, would darken the ground beside the triangle
+// too.
 TEST_F(ShadowGLTest, TheGroundUnderTheShapeDarkensAndTheGroundBesideItDoesNot)
 {
    mShape = new ShadowShapeGhost;
@@ -150,7 +151,9 @@ TEST_F(ShadowGLTest, TheGroundUnderTheShapeDarkensAndTheGroundBesideItDoesNot)
    for (const Row& row : {Row{0, {0, 0}}, Row{1, {64, 0}}, Row{perRow + 1, {64, 64}}})
    {
       SCOPED_TRACE(row.before);
-      std::vector<lxShadowTextureHandle> taken(row.before);
+      // One more, given back filled: the shadow takes it again and must
+      // clear it before drawing.
+      std::vector<lxShadowTextureHandle> taken(row.before + 1);
       for (lxShadowTextureHandle& handle : taken)
       {
          lxShadowTextureCache::acquireShadowTexture(handle, 64, 64,
@@ -160,6 +163,8 @@ TEST_F(ShadowGLTest, TheGroundUnderTheShapeDarkensAndTheGroundBesideItDoesNot)
          mDevice->setViewport(handle.region);
          mDevice->clear(GFXDevice::ClearTarget, ColorI(255, 0, 0, 255), 1.0f, 0);
       }
+      lxShadowTextureCache::releaseShadowTexture(taken.back());
+      taken.pop_back();
       useTarget(mTarget);
       mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer,
                      ColorI(200, 200, 200, 255), 1.0f, 0);
