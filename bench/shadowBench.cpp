@@ -2,11 +2,16 @@
 // moving over flat ground under a sun at 45 degrees, seen from above at
 // 1024 x 768 on the OpenGL device (llvmpipe when run with
 // SDL_VIDEODRIVER=offscreen). A frame draws the ground and the shapes; with
-// shadows each shape's projector also runs: the shapes move every frame, so
-// every shadow texture is drawn again and projected onto the ground. The
-// line printed gives the frame with shadows over the frame without (goal: at
-// most 2), in processor time of the whole process (the drawing thread and the
-// driver's rasteriser threads), with the client's heap settings.
+// shadows each shape's projector also runs and projects its shadow texture
+// onto the ground. The shapes move every frame; their datablock leaves
+// shadowCanMove off, so each shadow texture and its receivers are made once
+// and then projected frame after frame (BM_ShadowedShapesFrame). With
+// shadowCanMove on, every shadow follows its shape: every texture is drawn
+// again and its receivers gathered again each frame
+// (BM_FollowingShadowsFrame). The lines printed give the frame with shadows
+// over the frame without (goal: at most 2), in processor time of the whole
+// process (the drawing thread and the driver's rasteriser threads), with the
+// client's heap settings.
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchEngine.h"
 #include "benchGL.h"
@@ -109,7 +114,7 @@ struct ShadowScene
    U32 frameNumber = 0;
    bool ready = false;
 
-   ShadowScene()
+   explicit ShadowScene(bool shadowsFollow)
    {
       useClientHeap();
       device = benchGLDevice();
@@ -140,9 +145,12 @@ struct ShadowScene
          "shadowV.hlsl\"; DXPixelShaderFile = \"" + shaders + "shadowP.hlsl\"; pixVersion = 1.1; };"
          "datablock ShapeBaseData(BenchShadowData) { shapeFile = \"shapes/post500.dts\";"
          " shadowEnable = true; shadowSize = 128; shadowMaxVisibleDistance = 200;"
-         " shadowProjectionDistance = 20; };";
+         " shadowProjectionDistance = 20; };"
+         "datablock ShapeBaseData(BenchFollowingShadowData : BenchShadowData) {"
+         " shadowCanMove = true; };";
       Con::evaluate(script.c_str());
-      auto* data = dynamic_cast<GameBaseData*>(Sim::findObject("BenchShadowData"));
+      auto* data = dynamic_cast<GameBaseData*>(
+         Sim::findObject(shadowsFollow ? "BenchFollowingShadowData" : "BenchShadowData"));
       for (U32 i = 0; data && i < ShapeCount; ++i)
       {
          auto* shape = new BenchShape;
@@ -270,9 +278,9 @@ struct ShadowScene
    }
 };
 
-void BM_ShadowedShapesFrame(benchmark::State& state)
+void shadowFrames(benchmark::State& state, bool shadowsFollow)
 {
-   ShadowScene scene;
+   ShadowScene scene(shadowsFollow);
    if (!scene.ready)
    {
       state.SkipWithError("post500.dts or the shadow shaders not found");
@@ -286,24 +294,38 @@ void BM_ShadowedShapesFrame(benchmark::State& state)
       plain = std::min(plain, scene.msPerFrame(false));
       shadowed = std::min(shadowed, scene.msPerFrame(true));
    }
+   // Every shadow texture drawn; a following shadow's once a frame.
+   const U32 wanted = shadowsFollow ? FramesPerRun : 1;
    U32 drawn = 0;
    for (const auto& projector : scene.projectors)
-      drawn += projector->getTextureDrawCount() > 0 ? 1 : 0;
+      drawn += projector->getTextureDrawCount() >= wanted ? 1 : 0;
    if (drawn != ShapeCount)
    {
-      state.SkipWithError("not every shape drew its shadow texture");
+      state.SkipWithError("not every shape drew its shadow texture as often as wanted");
       return;
    }
    const double ratio = shadowed / plain;
    state.counters["plain ms/frame"] = plain;
    state.counters["shadowed ms/frame"] = shadowed;
    state.counters["ratio"] = ratio;
-   char line[200];
+   char line[240];
    std::snprintf(line, sizeof(line),
-                 "shadows: 100 moving 500-triangle shapes at 1024x768: %.2f ms a frame, with "
+                 "%s: 100 moving 500-triangle shapes at 1024x768: %.2f ms a frame, with "
                  "shadows %.2f ms: %.2fx (goal <= 2)",
-                 plain, shadowed, ratio);
-   setSummaryLine("shadows", line);
+                 shadowsFollow ? "shadows following their shapes" : "shadows", plain, shadowed,
+                 ratio);
+   setSummaryLine(shadowsFollow ? "following shadows" : "shadows", line);
+}
+
+void BM_ShadowedShapesFrame(benchmark::State& state)
+{
+   shadowFrames(state, false);
 }
 BENCHMARK(BM_ShadowedShapesFrame)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_FollowingShadowsFrame(benchmark::State& state)
+{
+   shadowFrames(state, true);
+}
+BENCHMARK(BM_FollowingShadowsFrame)->Unit(benchmark::kMillisecond)->Iterations(4);
 } // namespace

@@ -1,5 +1,5 @@
-// The shadow texture cache: buckets by kind, the 30-second idle timer and
-// the statistics. See shadowCache.h.
+// The shadow texture cache: buckets by kind, the atlas pages their regions
+// lie on, the 30-second idle timer and the statistics. See shadowCache.h.
 #include "lighting/shadowCache.h"
 
 #include "console/console.h"
@@ -8,6 +8,8 @@
 #include "lighting/lightManager.h"
 #include "platform/platformTimer.h"
 
+#include <bit>
+#include <list>
 #include <map>
 
 namespace
@@ -23,6 +25,85 @@ std::map<U32, lxShadowTextureCache::Bucket>& buckets()
 }
 
 U32 gLastTextureCleanup = 0;
+
+// --- atlas pages -------------------------------------------------------------------------------
+
+// One render target cut into square cells of one size, row by row.
+struct AtlasPage
+{
+   GFXTexHandle texture;
+   GFXFormat format = GFXFormatR8G8B8A8;
+   U32 cell = 0;
+   U32 side = 0;
+   Vector<bool> used; // per cell
+   U32 inUse = 0;
+
+   U32 cellsPerRow() const { return side / cell; }
+};
+
+std::list<AtlasPage>& pages()
+{
+   static std::list<AtlasPage> sPages;
+   return sPages;
+}
+
+U32 cellFor(U32 width, U32 height)
+{
+   return std::bit_ceil(std::max({width, height, 1u}));
+}
+
+// Marks the first free cell of the page used; its region of that size.
+RectI takeCell(AtlasPage& page, U32 width, U32 height)
+{
+   U32 index = 0;
+   while (page.used[index])
+      ++index;
+   page.used[index] = true;
+   ++page.inUse;
+   const U32 perRow = page.cellsPerRow();
+   return RectI(S32(index % perRow * page.cell), S32(index / perRow * page.cell), S32(width),
+                S32(height));
+}
+
+// A page of the format and cell size with a free cell: an existing one, or
+// a new one; null when no texture can be made.
+AtlasPage* pageWithRoom(U32 cell, GFXFormat format)
+{
+   for (AtlasPage& page : pages())
+      if (page.cell == cell && page.format == format && page.inUse < page.used.size())
+         return &page;
+   AtlasPage page;
+   page.side = lxShadowTextureCache::pageSideFor(cell, cell);
+   if (!GFXDevice::getActive() ||
+       !page.texture.setBlank(page.side, page.side, format, &ShadowTargetTextureProfile))
+      return nullptr;
+   page.format = format;
+   page.cell = cell;
+   page.used.setSize(page.cellsPerRow() * page.cellsPerRow());
+   for (U32 i = 0; i < page.used.size(); ++i)
+      page.used[i] = false;
+   pages().push_back(std::move(page));
+   return &pages().back();
+}
+
+// Hands the region's cell back to its page; the page goes with its last cell.
+void freeRegion(const GFXTexHandle& texture, const RectI& region)
+{
+   for (auto page = pages().begin(); page != pages().end(); ++page)
+   {
+      if ((GFXTextureObject*)page->texture != (GFXTextureObject*)texture)
+         continue;
+      const U32 index = U32(region.point.y) / page->cell * page->cellsPerRow() +
+                        U32(region.point.x) / page->cell;
+      if (index < page->used.size() && page->used[index])
+      {
+         page->used[index] = false;
+         if (--page->inUse == 0)
+            pages().erase(page);
+      }
+      return;
+   }
+}
 
 void putLE32(U8* out, U32 value)
 {
@@ -43,7 +124,10 @@ void dropIdle(lxShadowTextureCache::Bucket& bucket, U32 now)
    for (lxShadowTextureCache::CachedTexture& entry : bucket.cached)
    {
       if (lxShadowTimers::intervalElapsed(now, entry.releaseTime, kTextureIdleLimit))
+      {
+         freeRegion(entry.texture, entry.region);
          --bucket.allocated;
+      }
       else
          kept.push_back(entry);
    }
@@ -64,6 +148,12 @@ bool lxShadowTimers::intervalElapsed(U32 now, U32& last, U32 interval)
    return true;
 }
 
+U32 lxShadowTextureCache::pageSideFor(U32 width, U32 height)
+{
+   const U32 cell = cellFor(width, height);
+   return std::max(cell, std::min(kPageSide, cell * 8));
+}
+
 U32 lxShadowTextureCache::bucketKey(U32 width, U32 height, GFXFormat format)
 {
    U8 bytes[12];
@@ -82,8 +172,12 @@ void lxShadowTextureCache::acquireShadowTexture(lxShadowTextureHandle& handle, U
    if (bucket.cached.empty())
    {
       handle.texture = GFXTexHandle();
-      if (GFXDevice::getActive())
-         handle.texture.setBlank(width, height, format, &ShadowTargetTextureProfile);
+      handle.region = RectI(0, 0, S32(width), S32(height));
+      if (AtlasPage* page = pageWithRoom(cellFor(width, height), format))
+      {
+         handle.texture = page->texture;
+         handle.region = takeCell(*page, width, height);
+      }
       handle.key = key;
       bucket.format = format;
       bucket.width = width;
@@ -92,6 +186,7 @@ void lxShadowTextureCache::acquireShadowTexture(lxShadowTextureHandle& handle, U
       return;
    }
    handle.texture = bucket.cached.last().texture;
+   handle.region = bucket.cached.last().region;
    handle.key = key;
    bucket.cached.pop_back();
 }
@@ -102,9 +197,10 @@ void lxShadowTextureCache::releaseShadowTexture(lxShadowTextureHandle& handle)
    {
       Bucket& bucket = buckets()[handle.key];
       bucket.key = handle.key;
-      bucket.cached.push_back({handle.texture, Platform::getTickCount()});
+      bucket.cached.push_back({handle.texture, handle.region, Platform::getTickCount()});
    }
    handle.texture = GFXTexHandle();
+   handle.region = RectI();
    handle.key = 0;
 }
 
@@ -112,6 +208,8 @@ void lxShadowTextureCache::flushShadowTextures()
 {
    for (auto& [key, bucket] : buckets())
    {
+      for (const CachedTexture& entry : bucket.cached)
+         freeRegion(entry.texture, entry.region);
       bucket.cached.clear();
       bucket.allocated = 0;
    }
@@ -151,6 +249,11 @@ void lxShadowTextureCache::printStats()
               allocSize, cachedSize);
    Con::warnf("-------------------------------------");
    Con::warnf("%s", "");
+}
+
+U32 lxShadowTextureCache::pageCount()
+{
+   return U32(pages().size());
 }
 
 const lxShadowTextureCache::Bucket* lxShadowTextureCache::findBucket(U32 key)

@@ -185,7 +185,9 @@ void lxShadowProjector::setupTextures()
    mShadowShader = findShader(mode == 0   ? "ShadowShader_1_1"
                               : mode == 1 ? "ShadowShader_2_0"
                                           : "ShadowShaderHigh_2_0");
-   growSharedDepth(U32(size));
+   // The texture is drawn through the viewport of its region of an atlas
+   // page: the depth target covers a whole page of the largest region.
+   growSharedDepth(lxShadowTextureCache::pageSideFor(U32(size), U32(size)));
    mDirty = false;
 }
 

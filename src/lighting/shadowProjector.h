@@ -101,6 +101,12 @@ private:
       Point3F position; // shadow space at the render position
       Point3F normal;
    };
+   // Where the shadow texture's shape lies, in shadow x and z: what it
+   // drew spans [minX, maxX] x [minZ, maxZ]; min > max when it drew nothing.
+   struct ShadowCover
+   {
+      F32 minX = 1.0f, maxX = -1.0f, minZ = 1.0f, maxZ = -1.0f;
+   };
 
    void copyDatablockFields();
    // Clears the texture slot, the LOD sizes and the receivers; marks all
@@ -118,6 +124,10 @@ private:
    void drawShadowTexture();
    void drawShapeMeshes(ShapeBase* shape, const MatrixF& toTarget);
    void drawReceivers(F32 distance, F32 strength);
+   // The receivers cut to the texture's cover (with a margin of two texels
+   // for the filtering), into mCutPolys and mCutVertices: outside it the
+   // texture shades nothing, so the pixels there need not be drawn.
+   void cutReceiversToCover();
    // Modes 1 and 2 near the camera: the shape (and with shadowDTSShadow the
    // shapes around it) shaded by the shadow texture too.
    void drawSelfShadow(F32 distance, F32 strength);
@@ -170,6 +180,11 @@ private:
    // Scratch of the shadow texture's drawing, kept to spare allocations.
    ConcretePolyList mShapePolys;
    Vector<Point3F> mClipPoints;
+   ShadowCover mCover; // of the texture as last drawn
+   // Scratch of the receivers' drawing.
+   Vector<ReceiverPoly> mCutPolys;
+   Vector<ReceiverVertex> mCutVertices;
+   Vector<ReceiverVertex> mCutScratch[2];
 
    S32 mFramesSinceUpdate = 0;
    U32 mTransformCrc = 0;

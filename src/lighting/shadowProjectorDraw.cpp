@@ -6,8 +6,13 @@
 //   builder:  c4 (d + projection distance, d, 1 / d); pixel c1 (1, 0, 0, 0)
 //   receiver: c0-c3 projection x view x world x shadow-to-world (transposed),
 //             c4-c7 identity, c8 (d + projection distance, d, 1 / d),
-//             c9 and pixel c0 (o, o, w, 1 / w) with o = 1.25 / (w - 1),
-//             c10 (bias, 0.0005), c12 (0, -1, 0); pixel c3 the shadow colour.
+//             c9 and pixel c0 (o, o, w, 1 / w) with o = 1.25 / (w - 1) of
+//             the region, in the page's texture coordinates,
+//             c10 (bias, 0.0005), c12 (0, -1, 0); pixel c3 the shadow colour,
+//             pixel c4 the region's scale and offset on the page (the
+//             shadow's own coordinates in 0..1 to the page's), pixel c5 the
+//             least and greatest page coordinates that sample only texels
+//             of the region.
 #include "lighting/shadowProjector.h"
 
 #include "collision/concretePolyList.h"
@@ -97,13 +102,20 @@ template <class Polys, class Emit> void drawFansAsOneList(const Polys& polys, Em
    GFX::primEnd();
 }
 
-// The list's points, each moved into the texture's clip space once.
+// The list's points, each moved into the texture's clip space once; their
+// bounds (clip x, y) widen low and high.
 void drawPolyList(const ConcretePolyList& list, const TextureSpace& space,
-                  Vector<Point3F>& clipPoints)
+                  Vector<Point3F>& clipPoints, Point2F& low, Point2F& high)
 {
    clipPoints.setSize(list.mVertexList.size());
    for (U32 i = 0; i < list.mVertexList.size(); ++i)
+   {
       clipPoints[i] = space.toClip(list.mVertexList[i]);
+      low.x = std::min(low.x, clipPoints[i].x);
+      low.y = std::min(low.y, clipPoints[i].y);
+      high.x = std::max(high.x, clipPoints[i].x);
+      high.y = std::max(high.y, clipPoints[i].y);
+   }
    drawFansAsOneList(list.mPolyList, [&](const PolyListPoly& poly, U32 k)
                      { GFX::primVertex3fv(clipPoints[list.mIndexList[poly.vertexStart + k]]); });
 }
@@ -147,6 +159,21 @@ void putShadowColour(GFXDevice* device, const ColorF& light, F32 g)
    }
    colour[3] = g;
    device->setPixelShaderConstF(3, colour, 1);
+}
+
+// Pixel c4 and c5: where the slot's region lies on its page, in the page's
+// texture coordinates, and the bounds that keep samples half a texel
+// inside it (the neighbouring regions belong to other shadows).
+void putRegion(GFXDevice* device, const lxShadowTextureHandle& slot)
+{
+   const F32 pageW = F32(std::max(1u, slot.texture.getWidth()));
+   const F32 pageH = F32(std::max(1u, slot.texture.getHeight()));
+   const RectI& r = slot.region;
+   const F32 left = F32(r.point.x) / pageW, top = F32(r.point.y) / pageH;
+   const F32 width = F32(r.extent.x) / pageW, height = F32(r.extent.y) / pageH;
+   putPixelConst(device, 4, width, height, left, top);
+   putPixelConst(device, 5, left + 0.5f / pageW, top + 0.5f / pageH,
+                 left + width - 0.5f / pageW, top + height - 0.5f / pageH);
 }
 
 // The polygons of an instance's current detail as fans in the shadow
@@ -209,12 +236,78 @@ void lxShadowProjector::drawShapeMeshes(ShapeBase* shape, const MatrixF& worldTo
 {
    const TextureSpace space{worldToShadow, mRadius,
                             1.0f / (2.0f * mRadius + mShadowProjectionDistance)};
+   Point2F low(1e30f, 1e30f), high(-1e30f, -1e30f);
    forEachPlacedInstance(shape, [&](TSShapeInstance* instance, const MatrixF& transform)
                          {
                             mShapePolys.clear();
                             if (gatherPolys(instance, transform, shape->getScale(), mShapePolys))
-                               drawPolyList(mShapePolys, space, mClipPoints);
+                               drawPolyList(mShapePolys, space, mClipPoints, low, high);
                          });
+   // Clip x is shadow x over d, clip y is -z over d.
+   mCover.minX = low.x * mRadius;
+   mCover.maxX = high.x * mRadius;
+   mCover.minZ = -high.y * mRadius;
+   mCover.maxZ = -low.y * mRadius;
+}
+
+namespace
+{
+// One Sutherland-Hodgman step: the polygon `in` cut to the side of an
+// axis (0: x, 2: z) where sign x (value - bound) <= 0, into out.
+template <class Vertex>
+void cutAgainst(const Vector<Vertex>& in, U32 axis, F32 bound, F32 sign, Vector<Vertex>& out)
+{
+   out.clear();
+   for (U32 i = 0; i < in.size(); ++i)
+   {
+      const Vertex& a = in[i];
+      const Vertex& b = in[(i + 1) % in.size()];
+      const F32 da = sign * ((&a.position.x)[axis] - bound);
+      const F32 db = sign * ((&b.position.x)[axis] - bound);
+      if (da <= 0.0f)
+         out.push_back(a);
+      if ((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f))
+      {
+         Vertex cut = a;
+         cut.position = a.position + (b.position - a.position) * (da / (da - db));
+         out.push_back(cut);
+      }
+   }
+}
+} // namespace
+
+void lxShadowProjector::cutReceiversToCover()
+{
+   mCutPolys.clear();
+   mCutVertices.clear();
+   if (mCover.minX > mCover.maxX || mCover.minZ > mCover.maxZ)
+      return;
+   const F32 margin = 4.0f * mRadius / F32(std::max(1, mTextureSlot.region.extent.x));
+   const F32 bounds[4][3] = {{0, mCover.minX - margin, -1}, {0, mCover.maxX + margin, 1},
+                             {2, mCover.minZ - margin, -1}, {2, mCover.maxZ + margin, 1}};
+   for (const ReceiverPoly& poly : mReceiverPolys)
+   {
+      if (poly.vertexCount < 3)
+         continue;
+      Vector<ReceiverVertex>* from = &mCutScratch[0];
+      Vector<ReceiverVertex>* to = &mCutScratch[1];
+      from->clear();
+      for (U32 k = 0; k < poly.vertexCount; ++k)
+         from->push_back(mReceiverVertices[poly.vertexStart + k]);
+      for (const auto& [axis, bound, sign] : bounds)
+      {
+         cutAgainst(*from, U32(axis), bound, sign, *to);
+         std::swap(from, to);
+      }
+      if (from->size() < 3)
+         continue;
+      ReceiverPoly piece = poly;
+      piece.vertexStart = mCutVertices.size();
+      piece.vertexCount = from->size();
+      for (const ReceiverVertex& vertex : *from)
+         mCutVertices.push_back(vertex);
+      mCutPolys.push_back(piece);
+   }
 }
 
 void lxShadowProjector::drawShadowTexture()
@@ -230,8 +323,7 @@ void lxShadowProjector::drawShadowTexture()
    device->pushDepthStencil();
    device->setRenderTarget(mTextureSlot.texture);
    device->setDepthStencil(getSharedDepthTarget());
-   device->setViewport(RectI(0, 0, S32(mTextureSlot.texture.getWidth()),
-                             S32(mTextureSlot.texture.getHeight())));
+   device->setViewport(mTextureSlot.region); // the clear keeps to it too
    device->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer,
                  mMode == 0 ? ColorI(0, 0, 0, 255) : ColorI(0, 0, 255, 255), 1.0f, 0);
    device->pushWorldMatrix();
@@ -268,8 +360,8 @@ void lxShadowProjector::drawReceivers(F32 distance, F32 strength)
       return;
    ++mReceiverPassCount;
    const F32 g = std::clamp(mShadowIntensity * strength * 0.25f, 0.0f, 1.0f);
-   const F32 w = F32(std::max(2u, mTextureSlot.texture.getWidth()));
-   const F32 o = 1.25f / (w - 1.0f);
+   const F32 w = F32(std::max(2, mTextureSlot.region.extent.x));
+   const F32 o = 1.25f / (w - 1.0f) * w / F32(std::max(1u, mTextureSlot.texture.getWidth()));
    const Box3F& box = mParentObject->getWorldBox();
    const Point3F centre = box.getCenter();
    const F32 reach = (box.maxExtents - centre).len() * mShadowSphereAdjust;
@@ -304,6 +396,7 @@ void lxShadowProjector::drawReceivers(F32 distance, F32 strength)
    putVertexConst(device, 9, o, o, w, 1.0f / w);
    putVertexConst(device, 12, 0, -1, 0, 0);
    putShadowColour(device, mLight->color, g);
+   putRegion(device, mTextureSlot);
    MatrixF toScreen;
    toScreen.mul(device->getProjectionMatrix(), device->getWorldMatrix());
    toScreen.mul(mShadowToWorld);
@@ -311,9 +404,10 @@ void lxShadowProjector::drawReceivers(F32 distance, F32 strength)
    putVertexMatrix(device, 4, MatrixF());
    putVertexConst(device, 8, mRadius + mShadowProjectionDistance, mRadius, mInvRadius, 0);
    putVertexConst(device, 10, bias, 0.0005f, 0, 0);
-   drawFansAsOneList(mReceiverPolys, [&](const ReceiverPoly& poly, U32 k)
+   cutReceiversToCover();
+   drawFansAsOneList(mCutPolys, [&](const ReceiverPoly& poly, U32 k)
                      {
-                        const ReceiverVertex& vertex = mReceiverVertices[poly.vertexStart + k];
+                        const ReceiverVertex& vertex = mCutVertices[poly.vertexStart + k];
                         GFX::primTexCoord2f(vertex.normal.x, vertex.normal.z);
                         GFX::primVertex3fv(vertex.position);
                      });

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -118,6 +119,12 @@ protected:
    SimObjectPtr<ShadowShapeGhost> mShape;
 };
 
+// Shadow textures are regions of an atlas page: the shadow is drawn into,
+// and read from, its own region wherever it lies on the page. The regions
+// taken before it, and its own before it is drawn, are filled as a shape
+// covering them all would fill them, so that reading a neighbour's region,
+// or a region left uncleared, would darken the ground beside the triangle
+// too.
 TEST_F(ShadowGLTest, TheGroundUnderTheShapeDarkensAndTheGroundBesideItDoesNot)
 {
    mShape = new ShadowShapeGhost;
@@ -128,36 +135,71 @@ TEST_F(ShadowGLTest, TheGroundUnderTheShapeDarkensAndTheGroundBesideItDoesNot)
    mShape->getShapeInstance()->animate();
    mGround = std::make_unique<FlatGround>(20.0f, -2.0f);
    mGround->addToScene();
-
-   useTarget(mTarget);
-   mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer, ColorI(200, 200, 200, 255),
-                  1.0f, 0);
-   lookDown(0.5f);
    SceneLight sun;
    sun.type = SceneLight::Vector;
    sun.direction = Point3F(0, 0, -1);
    sun.color = ColorF(1, 1, 1, 1);
-   lxShadowProjector projector(mShape, &sun, mShape->getShapeInstance());
-   {
-      ConsoleCapture capture;
-      projector.render(3.0f);
-      EXPECT_TRUE(capture.errors().empty()) << capture.errors().front();
-   }
-   ASSERT_EQ(1u, projector.getTextureDrawCount());
-   ASSERT_EQ(1u, projector.getReceiverPassCount());
-   EXPECT_GT(projector.getReceiverPolyCount(), 0u);
 
-   const std::unique_ptr<GBitmap> shot = read();
-   const F32 depth = 2.5f;
-   const auto under = pixelOf(0.3f, 0.3f, depth);
-   const ColorI shaded = pixel(*shot, under.first, under.second);
-   EXPECT_LT(shaded.red, 140) << "under the triangle";
-   EXPECT_GT(shaded.red, 60) << "a shadow darkens, it does not blacken";
-   // Beside the triangle: mirrored across either axis, and beyond its edge.
-   for (const Point2F& beside : {Point2F(0.3f, -0.3f), Point2F(-0.3f, 0.3f), Point2F(0.8f, 0.8f)})
+   // Regions taken before the shadow's, and where the shadow's lands: the
+   // page's first cell, the next one along, the first of the second row.
+   const U32 perRow = lxShadowTextureCache::pageSideFor(64, 64) / 64;
+   struct Row
    {
-      const auto at = pixelOf(beside.x, beside.y, depth);
-      EXPECT_EQ(200, pixel(*shot, at.first, at.second).red) << beside.x << ", " << beside.y;
+      U32 before;
+      Point2I at;
+   };
+   for (const Row& row : {Row{0, {0, 0}}, Row{1, {64, 0}}, Row{perRow + 1, {64, 64}}})
+   {
+      SCOPED_TRACE(row.before);
+      // One more, given back filled: the shadow takes it again and must
+      // clear it before drawing.
+      std::vector<lxShadowTextureHandle> taken(row.before + 1);
+      for (lxShadowTextureHandle& handle : taken)
+      {
+         lxShadowTextureCache::acquireShadowTexture(handle, 64, 64,
+                                                    lxDRLSystem::getFormats().shadowColor);
+         ASSERT_TRUE(handle.texture);
+         useTarget(handle.texture);
+         mDevice->setViewport(handle.region);
+         mDevice->clear(GFXDevice::ClearTarget, ColorI(255, 0, 0, 255), 1.0f, 0);
+      }
+      lxShadowTextureCache::releaseShadowTexture(taken.back());
+      taken.pop_back();
+      useTarget(mTarget);
+      mDevice->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer,
+                     ColorI(200, 200, 200, 255), 1.0f, 0);
+      lookDown(0.5f);
+      {
+         lxShadowProjector projector(mShape, &sun, mShape->getShapeInstance());
+         {
+            ConsoleCapture capture;
+            projector.render(3.0f);
+            EXPECT_TRUE(capture.errors().empty()) << capture.errors().front();
+         }
+         ASSERT_EQ(1u, projector.getTextureDrawCount());
+         ASSERT_EQ(1u, projector.getReceiverPassCount());
+         EXPECT_GT(projector.getReceiverPolyCount(), 0u);
+         EXPECT_EQ(row.at, projector.getTextureSlot().region.point);
+         EXPECT_EQ(Point2I(64, 64), projector.getTextureSlot().region.extent);
+      }
+
+      const std::unique_ptr<GBitmap> shot = read();
+      const F32 depth = 2.5f;
+      const auto under = pixelOf(0.3f, 0.3f, depth);
+      const ColorI shaded = pixel(*shot, under.first, under.second);
+      EXPECT_LT(shaded.red, 140) << "under the triangle";
+      EXPECT_GT(shaded.red, 60) << "a shadow darkens, it does not blacken";
+      // Beside the triangle: mirrored across either axis, and beyond its edge.
+      for (const Point2F& beside :
+           {Point2F(0.3f, -0.3f), Point2F(-0.3f, 0.3f), Point2F(0.8f, 0.8f)})
+      {
+         const auto at = pixelOf(beside.x, beside.y, depth);
+         EXPECT_EQ(200, pixel(*shot, at.first, at.second).red) << beside.x << ", " << beside.y;
+      }
+      for (lxShadowTextureHandle& handle : taken)
+         lxShadowTextureCache::releaseShadowTexture(handle);
+      lxShadowTextureCache::flushShadowTextures();
+      EXPECT_EQ(0u, lxShadowTextureCache::pageCount());
    }
 }
 } // namespace

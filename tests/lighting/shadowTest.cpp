@@ -99,6 +99,7 @@ protected:
             object->deleteObject();
       mShapes.clear();
       lxShadowTextureCache::flushShadowTextures();
+      EXPECT_EQ(0u, lxShadowTextureCache::pageCount()) << "a region was never given back";
       lxShadowProjector::releaseSharedDepthTarget();
       evalScript("ShadowBuilderShader_1_1.delete(); ShadowShader_1_1.delete(); ShadowedData.delete();"
                  "ShadowBuilderShader_2_0.delete(); ShadowShader_2_0.delete();"
@@ -162,7 +163,8 @@ TEST_F(ShadowTest, AGivenBackTextureIsTakenAgainAndFreedAfterThirtyIdleSeconds)
    lxShadowTextureCache::acquireShadowTexture(first, 32, 32, GFXFormatR8G8B8A8);
    ASSERT_TRUE(first.texture);
    GFXTextureObject* texture = first.texture;
-   EXPECT_EQ(32u, first.texture.getWidth());
+   const RectI region = first.region;
+   EXPECT_EQ(Point2I(32, 32), region.extent);
    EXPECT_EQ(1, bucketOf(32, 32, GFXFormatR8G8B8A8).allocated);
 
    lxShadowTextureCache::releaseShadowTexture(first);
@@ -172,6 +174,7 @@ TEST_F(ShadowTest, AGivenBackTextureIsTakenAgainAndFreedAfterThirtyIdleSeconds)
    lxShadowTextureHandle again;
    lxShadowTextureCache::acquireShadowTexture(again, 32, 32, GFXFormatR8G8B8A8);
    EXPECT_EQ(texture, (GFXTextureObject*)again.texture);
+   EXPECT_EQ(region, again.region);
    EXPECT_EQ(1, bucketOf(32, 32, GFXFormatR8G8B8A8).allocated);
 
    // Another kind is another bucket and another texture.
@@ -191,6 +194,79 @@ TEST_F(ShadowTest, AGivenBackTextureIsTakenAgainAndFreedAfterThirtyIdleSeconds)
    // The held one stays.
    EXPECT_EQ(1, bucketOf(16, 16, GFXFormatR8G8B8A8).allocated);
    lxShadowTextureCache::releaseShadowTexture(other);
+}
+
+// Shadow textures are regions of shared atlas pages: one page per format
+// and cell size (the larger side rounded up to a power of two), cells
+// handed out without overlap, a new page when one is full, a page freed
+// with its last region.
+TEST_F(ShadowTest, ShadowTexturesShareAtlasPagesByCellWithoutOverlap)
+{
+   const GFXFormat format = GFXFormatR8G8B8A8;
+   const U32 perPage = (lxShadowTextureCache::kPageSide / 128) * (lxShadowTextureCache::kPageSide / 128);
+   std::vector<lxShadowTextureHandle> full(perPage + 1);
+   for (lxShadowTextureHandle& handle : full)
+      lxShadowTextureCache::acquireShadowTexture(handle, 128, 128, format);
+   EXPECT_EQ(2u, lxShadowTextureCache::pageCount());
+   GFXTextureObject* firstPage = full[0].texture;
+   ASSERT_TRUE(firstPage);
+   EXPECT_EQ(lxShadowTextureCache::kPageSide, full[0].texture.getWidth());
+   for (U32 i = 0; i < full.size(); ++i)
+   {
+      const RectI& region = full[i].region;
+      EXPECT_EQ(i < perPage, (GFXTextureObject*)full[i].texture == firstPage) << i;
+      EXPECT_EQ(Point2I(128, 128), region.extent);
+      EXPECT_EQ(0, region.point.x % 128);
+      EXPECT_EQ(0, region.point.y % 128);
+      EXPECT_LE(region.point.x + 128, S32(lxShadowTextureCache::kPageSide));
+      EXPECT_LE(region.point.y + 128, S32(lxShadowTextureCache::kPageSide));
+      for (U32 j = 0; j < i; ++j)
+      {
+         RectI overlap = region;
+         EXPECT_FALSE(full[j].texture == full[i].texture && overlap.intersect(full[j].region))
+            << i << " overlaps " << j;
+      }
+   }
+
+   // Another kind of the same cell fills the second page's next cell; a
+   // smaller cell opens a page of its own, of 8 x 8 cells; a region larger
+   // than a page gets a page of its side.
+   struct Case
+   {
+      U32 width, height;
+      bool onSecondPage;
+      U32 pageSide;
+   };
+   const Case cases[] = {{100, 90, true, lxShadowTextureCache::kPageSide},
+                         {64, 64, false, 512},
+                         {5, 4, false, 64},
+                         {2048, 2048, false, 2048}};
+   std::vector<lxShadowTextureHandle> more(std::size(cases));
+   for (U32 i = 0; i < std::size(cases); ++i)
+   {
+      const Case& row = cases[i];
+      lxShadowTextureCache::acquireShadowTexture(more[i], row.width, row.height, format);
+      ASSERT_TRUE(more[i].texture) << row.width;
+      EXPECT_EQ(row.onSecondPage, more[i].texture == full[perPage].texture) << row.width;
+      EXPECT_NE(firstPage, (GFXTextureObject*)more[i].texture) << row.width;
+      EXPECT_EQ(Point2I(S32(row.width), S32(row.height)), more[i].region.extent);
+      EXPECT_EQ(row.pageSide, more[i].texture.getWidth()) << row.width;
+   }
+   EXPECT_EQ(5u, lxShadowTextureCache::pageCount());
+
+   // Given back and idle for 30 seconds, the regions free their pages.
+   for (lxShadowTextureHandle& handle : full)
+      lxShadowTextureCache::releaseShadowTexture(handle);
+   for (lxShadowTextureHandle& handle : more)
+      lxShadowTextureCache::releaseShadowTexture(handle);
+   EXPECT_EQ(5u, lxShadowTextureCache::pageCount()) << "given back, they wait";
+   // (Twice: the cleanup timer may still hold a later test clock's time,
+   // which the first call resets.)
+   gShadowTestTick += 31000;
+   lxShadowTextureCache::cleanupShadowTextures();
+   gShadowTestTick += 2000;
+   lxShadowTextureCache::cleanupShadowTextures();
+   EXPECT_EQ(0u, lxShadowTextureCache::pageCount());
 }
 
 TEST_F(ShadowTest, AWrappedTickResetsTheTimersInsteadOfFreeingEverything)
@@ -401,6 +477,9 @@ TEST_F(ShadowTest, TheShadowBinDrawsEveryShadowTextureBeforeAnyReceivers)
       const auto [frameDrawn, textureAfterFrame] = drawOrder();
       EXPECT_TRUE(frameDrawn) << "frame " << frame;
       EXPECT_FALSE(textureAfterFrame) << "frame " << frame;
+      EXPECT_EQ(projectorOf(shapes[0])->getTextureSlot().texture,
+                projectorOf(shapes[2])->getTextureSlot().texture)
+         << "one atlas page for the three";
    }
 
    // Drawn through its render hook alone, a set draws its texture and its
@@ -455,7 +534,7 @@ TEST_F(ShadowTest, DetailSizeHalvesTheTextureDownToSixtyFourThenTheLodsHalveToFo
          sizes.push_back(projector.getLodSize(lod).x);
       }
       EXPECT_EQ(row.sizes, sizes) << row.detailSize << " " << row.shadowSize;
-      EXPECT_EQ(row.sizes[0], S32(projector.getTextureSlot().texture.getWidth()));
+      EXPECT_EQ(row.sizes[0], projector.getTextureSlot().region.extent.x);
       EXPECT_LE(row.sizes[0], lxShadowProjector::getSharedDepthSize().x);
    }
 }
@@ -469,15 +548,17 @@ TEST_F(ShadowTest, ANewShadowSizeInTheDatablockTakesNewTexturesAtTheNextRender)
    lxShadowProjector projector(shape, &sun, shape->getShapeInstance());
    projector.render(2.0f);
    GFXTextureObject* first = projector.getTextureSlot().texture;
+   const RectI firstRegion = projector.getTextureSlot().region;
    ASSERT_TRUE(first);
-   EXPECT_EQ(128u, first->getBitmapWidth());
+   EXPECT_EQ(Point2I(128, 128), firstRegion.extent);
    projector.render(2.0f);
    EXPECT_EQ(first, (GFXTextureObject*)projector.getTextureSlot().texture);
+   EXPECT_EQ(firstRegion, projector.getTextureSlot().region);
    EXPECT_EQ(1u, projector.getTextureDrawCount());
 
    data->shadowSize = 256;
    projector.render(2.0f);
-   EXPECT_EQ(256u, projector.getTextureSlot().texture.getWidth());
+   EXPECT_EQ(Point2I(256, 256), projector.getTextureSlot().region.extent);
    EXPECT_EQ(2u, projector.getTextureDrawCount());
    // The old texture waits in its bucket for the next projector of its size.
    EXPECT_EQ(1u, bucketOf(128, 128, first->getFormat()).cached.size());
@@ -551,6 +632,7 @@ TEST_F(ShadowTest, BeyondTheVisibleDistanceNothingIsDrawnAndTheTextureStays)
    EXPECT_EQ(1u, projector.getTextureDrawCount());
    EXPECT_EQ(1u, projector.getReceiverPassCount());
    GFXTextureObject* texture = projector.getTextureSlot().texture;
+   const RectI region = projector.getTextureSlot().region;
    ASSERT_TRUE(texture);
 
    mDevice->clearLog();
@@ -559,6 +641,7 @@ TEST_F(ShadowTest, BeyondTheVisibleDistanceNothingIsDrawnAndTheTextureStays)
    EXPECT_TRUE(mDevice->recordsOf(GFXRecord::RenderTarget).empty());
    EXPECT_EQ(1u, projector.getReceiverPassCount());
    EXPECT_EQ(texture, (GFXTextureObject*)projector.getTextureSlot().texture);
+   EXPECT_EQ(region, projector.getTextureSlot().region);
    EXPECT_EQ(1, bucketOf(128, 128, texture->getFormat()).allocated);
    EXPECT_TRUE(bucketOf(128, 128, texture->getFormat()).cached.empty());
    projector.render(39.0f);
