@@ -1,0 +1,194 @@
+// The chunk terrain's level of detail on scripted cameras: one terrain
+// object over a generated depth-3 chunk file (32 units square) drawn on the
+// recording device, its chunks loaded on the main thread. Without a sky the
+// view reaches 1000 units. A drawn chunk
+// shows as its centre written to vertex register 45.
+#include "../core/consoleCapture.h"
+#include "atlas/core/atlasTOC.h"
+#include "atlas/old/atlasInstance.h"
+#include "atlas/old/atlasResourceInfo.h"
+#include "chunkLoaderTestSupport.h"
+#include "gfx/Null/gfxRecordingDevice.h"
+#include "lookingDownSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class AtlasChunkLod : public testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      Con::setBoolVariable("$AtlasInstance::synchronousLoad", true);
+      Con::setBoolVariable("$AtlasInstance::lockCamera", false);
+      ASSERT_TRUE(root.written());
+      resource = root.load();
+      ASSERT_NE(nullptr, resource);
+      ASSERT_EQ(3, resource->mTreeDepth);
+      ASSERT_FLOAT_EQ(8.0f, resource->mLeafChunkSize);
+      ASSERT_TRUE(resource->initialize("t/terrain.chu", nullptr));
+      resource->addInstance();
+      device = new GFXRecordingDevice;
+      GFXDevice::setActive(S32(device->getDeviceIndex()));
+      device->init(GFXVideoMode());
+      terrain = std::make_unique<AtlasInstance>();
+      terrain->attachResource(resource);
+   }
+   void TearDown() override
+   {
+      terrain.reset();
+      resource->removeInstance(); // unloads every chunk while the device lives
+      Con::setBoolVariable("$AtlasInstance::synchronousLoad", false);
+      Con::setBoolVariable("$AtlasInstance::lockCamera", false);
+      GFXDevice::destroyAll();
+   }
+
+   AtlasResourceEntry* chunk(S32 level, S32 x, S32 y)
+   {
+      return resource->getEntry(AtlasTOC::nodeIndex(level, y, x));
+   }
+   AtlasInstanceEntry* entryOf(const AtlasResourceEntry* entry)
+   {
+      return terrain->getEntry(U32(entry - resource->getEntryAt(0)));
+   }
+
+   // Heights over the terrain's highest point (the field reaches ~250).
+   F32 above(F32 height) const { return resource->getRoot()->mBox.maxExtents.z + height; }
+
+   // One frame from a camera at eye looking straight down (x right, y up
+   // the screen); the centres (x, y, half extent) of the chunks drawn.
+   std::vector<Point3F> frameFrom(const Point3F& eye)
+   {
+      device->clearLog();
+      renderLookingDown(device, terrain.get(), eye);
+      std::vector<Point3F> drawn;
+      for (const GFXRecord& record : device->recordsOf(GFXRecord::ShaderConstant))
+         if (record.a == 0 && record.b == 45)
+            drawn.emplace_back(record.values[0], record.values[1], record.values[2]);
+      return drawn;
+   }
+
+   ChunkLoaderRoot root;
+   AtlasResource* resource = nullptr;
+   GFXRecordingDevice* device = nullptr;
+   std::unique_ptr<AtlasInstance> terrain;
+};
+
+TEST_F(AtlasChunkLod, FromAfarOnlyTheRootDrawsAndItsChildrenAreWarmedByDistance)
+{
+   // Root lod = (3 - floor(log2(distance / 100))) * 256 - 1, kept in 0..255.
+   struct Case
+   {
+      F32 height;
+      U16 rootLod;
+      F32 childPriority;
+   } cases[] = {{900.0f, 0x0000, 0.5f}, {500.0f, 0x00FF, 1.0f}};
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.height);
+      terrain = std::make_unique<AtlasInstance>();
+      terrain->attachResource(resource);
+      terrain->warmUpRoot(1.0f);
+      resource->precache();
+      ASSERT_TRUE(resource->getRoot()->isResident(AtlasChunkGeometry));
+      for (S32 frame = 0; frame < 3; ++frame)
+      {
+         const std::vector<Point3F> drawn = frameFrom(Point3F(16, 16, above(c.height)));
+         ASSERT_EQ(1u, drawn.size());
+         EXPECT_EQ(Point3F(16, 16, 16), drawn[0]);
+      }
+      AtlasInstanceEntry* top = terrain->getRootEntry();
+      EXPECT_EQ(c.rootLod, top->mLod);
+      EXPECT_FALSE(top->isSplit());
+      for (AtlasInstanceEntry* child : top->mChildren)
+      {
+         EXPECT_TRUE(child->mGeometryHeld);
+         EXPECT_FLOAT_EQ(c.childPriority, child->mResourceEntry->getMaxPriority(AtlasChunkGeometry));
+         // Grandchildren are not wanted yet.
+         for (AtlasInstanceEntry* grandchild : child->mChildren)
+            EXPECT_FALSE(grandchild->mGeometryHeld);
+      }
+      terrain->releaseChunks();
+      for (AtlasInstanceEntry* child : top->mChildren)
+         EXPECT_EQ(0u, child->mResourceEntry->countRequesters());
+   }
+}
+
+TEST_F(AtlasChunkLod, AChunkWithAbsentChildrenRequestsAllFourAndDoesNotSplit)
+{
+   terrain->warmUpRoot(1.0f);
+   resource->precache();
+   // The frame's service runs before the selection: what it asks for
+   // arrives a frame later at the soonest.
+   const std::vector<Point3F> drawn = frameFrom(Point3F(4, 4, above(30)));
+   EXPECT_EQ(std::vector<Point3F>{Point3F(16, 16, 16)}, drawn);
+   AtlasInstanceEntry* top = terrain->getRootEntry();
+   EXPECT_FALSE(top->isSplit());
+   for (AtlasInstanceEntry* child : top->mChildren)
+   {
+      EXPECT_FALSE(child->mResourceEntry->isResident(AtlasChunkGeometry));
+      EXPECT_TRUE(child->mGeometryHeld);
+      EXPECT_EQ(1u, child->mResourceEntry->mRefCount[AtlasChunkGeometry]);
+      EXPECT_FLOAT_EQ(1.0f, child->mResourceEntry->getMaxPriority(AtlasChunkGeometry));
+      EXPECT_TRUE(resource->isPending(child->mResourceEntry, AtlasChunkGeometry));
+   }
+}
+
+TEST_F(AtlasChunkLod, TheMorphFallsAtMostAFrameStepAndRisesAtOnce)
+{
+   terrain->warmUpRoot(1.0f);
+   resource->precache();
+   // Root lod 0x00FF: the root wants its own fine shape but no split yet.
+   AtlasInstanceEntry* top = terrain->getRootEntry();
+   for (S32 frame = 0; frame < 25; ++frame)
+   {
+      frameFrom(Point3F(16, 16, above(500)));
+      EXPECT_NEAR(std::max(1.0f - 0.05f * F32(frame + 1), 0.0f), top->mMorph, 1e-5f) << frame;
+   }
+   EXPECT_FALSE(top->isSplit());
+   frameFrom(Point3F(16, 16, above(900)));
+   EXPECT_FLOAT_EQ(1.0f, top->mMorph);
+}
+
+TEST_F(AtlasChunkLod, NearTheGroundChunksSplitFrontToBackAndMorphBackAtOnce)
+{
+   terrain->warmUpRoot(1.0f);
+   resource->precache();
+   // Low over the corner (0, 0): frames until the leaves there are drawn.
+   std::vector<Point3F> drawn;
+   for (S32 frame = 0; frame < 200; ++frame)
+   {
+      drawn = frameFrom(Point3F(2, 2, chunk(2, 0, 0)->mBox.maxExtents.z + 3));
+      resource->precache();
+      if (!drawn.empty() && drawn[0].z == 4.0f)
+         break;
+   }
+   ASSERT_FALSE(drawn.empty());
+   // Nearest first: the leaf (0, 0), then its neighbours (1, 0) and (0, 1).
+   EXPECT_EQ(Point3F(4, 4, 4), drawn[0]);
+   EXPECT_TRUE(terrain->getRootEntry()->isSplit());
+   EXPECT_TRUE(entryOf(chunk(1, 0, 0))->isSplit());
+   EXPECT_EQ(0x0200, entryOf(chunk(2, 0, 0))->mLod & 0xFF00);
+
+   // Far away again: the root alone, its morph back at 1 in one frame.
+   drawn = frameFrom(Point3F(16, 16, above(900)));
+   EXPECT_EQ(std::vector<Point3F>{Point3F(16, 16, 16)}, drawn);
+   EXPECT_FLOAT_EQ(1.0f, terrain->getRootEntry()->mMorph);
+}
+
+TEST_F(AtlasChunkLod, ALockedCameraFreezesTheSelection)
+{
+   terrain->warmUpRoot(1.0f);
+   resource->precache();
+   frameFrom(Point3F(16, 16, above(900)));
+   EXPECT_EQ(0x0000, terrain->getRootEntry()->mLod);
+   Con::evaluate("$AtlasInstance::lockCamera = 1;");
+   frameFrom(Point3F(16, 16, above(500)));
+   EXPECT_EQ(0x0000, terrain->getRootEntry()->mLod);
+   EXPECT_FLOAT_EQ(0.5f, terrain->getRootEntry()->mChildren[0]->mResourceEntry->getMaxPriority(AtlasChunkGeometry));
+   Con::evaluate("$AtlasInstance::lockCamera = 0;");
+   frameFrom(Point3F(16, 16, above(500)));
+   EXPECT_EQ(0x00FF, terrain->getRootEntry()->mLod);
+}
+} // namespace
