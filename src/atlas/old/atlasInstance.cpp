@@ -18,6 +18,7 @@
 #include "sim/net/netConnection.h"
 
 #include <cmath>
+#include <cstdio>
 
 IMPLEMENT_CO_NETOBJECT_V1(AtlasInstance);
 
@@ -411,6 +412,8 @@ void AtlasInstance::renderChunks(const SceneRenderData& sceneData, MatInstance* 
       return;
    mDrawSceneData = sceneData;
    mDrawMaterial = material;
+   mDrawnChunks = mDrawnTextured = 0;
+   mTileBound = false;
    setContext();
    mEntries[0].render(RenderPlaneMask);
    clearContext();
@@ -422,4 +425,13 @@ void AtlasInstance::renderChunks(const SceneRenderData& sceneData, MatInstance* 
 ConsoleMethod(AtlasInstance, purge, void, 2, 2, "")
 {
    object->purge();
+}
+
+// Diagnostics: "drawn textured", the chunks the last frame drew and how many
+// of them with a tile.
+ConsoleMethod(AtlasInstance, getDrawnChunks, const char*, 2, 2, "")
+{
+   char* out = Con::getReturnBuffer(32);
+   std::snprintf(out, 32, "%u %u", object->getDrawnChunks(), object->getDrawnTextured());
+   return out;
 }

@@ -77,6 +77,16 @@ public:
    void renderChunks(const SceneRenderData& sceneData, MatInstance* material);
    // Unloads every chunk's geometry and texture.
    void purge();
+   // The last frame's drawn chunks, and how many of them had a tile bound.
+   U32 getDrawnChunks() const { return mDrawnChunks; }
+   U32 getDrawnTextured() const { return mDrawnTextured; }
+   // The chunk walk's notes: a tile was bound; a chunk was drawn.
+   void noteTileBound() { mTileBound = true; }
+   void noteChunkDrawn()
+   {
+      ++mDrawnChunks;
+      mDrawnTextured += mTileBound ? 1 : 0;
+   }
 
    // --- what the chunk walk reads ------------------------------------------------------------
    U16 computeLod(const Box3F& box) const;
@@ -122,5 +132,7 @@ private:
    Point3F mViewpoint = Point3F(0.0f, 0.0f, 0.0f);
    SceneRenderData mDrawSceneData;
    MatInstance* mDrawMaterial = nullptr;
+   U32 mDrawnChunks = 0, mDrawnTextured = 0;
+   bool mTileBound = false;
    S32 mFrameCount = 0; // frames this object drew: the loader's service clock
 };

@@ -251,6 +251,7 @@ void AtlasInstanceEntry::render(S32 planeMask)
       const F32 tile[4] = {-F32(mResourceEntry->mX), -F32(mResourceEntry->mY), 1.0f / chunkSize(), 0.0f};
       device->setVertexShaderConstF(44, tile, 1);
       device->setTexture(0, mResourceEntry->getTexture());
+      instance->noteTileBound();
    }
    if (split)
    {
@@ -274,6 +275,7 @@ void AtlasInstanceEntry::drawChunk()
       mMorph = target;
    else
       mMorph -= std::min(mMorph - target, MorphFallPerFrame);
+   currentInstance()->noteChunkDrawn();
    GFXDevice* device = GFXDevice::getActive();
    if (!device)
       return;
