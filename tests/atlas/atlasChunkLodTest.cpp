@@ -57,15 +57,27 @@ protected:
    F32 above(F32 height) const { return resource->getRoot()->mBox.maxExtents.z + height; }
 
    // One frame from a camera at eye looking straight down (x right, y up
-   // the screen); the centres (x, y, half extent) of the chunks drawn.
-   std::vector<Point3F> frameFrom(const Point3F& eye)
+   // the screen); the centres (x, y, half extent) of the chunks drawn and,
+   // for each, the tile placement (register 44) in effect, (0, 0, 0) for
+   // none.
+   std::vector<Point3F> frameFrom(const Point3F& eye, std::vector<Point3F>* tiles = nullptr)
    {
       device->clearLog();
       renderLookingDown(device, terrain.get(), eye);
       std::vector<Point3F> drawn;
+      Point3F tile(0, 0, 0);
       for (const GFXRecord& record : device->recordsOf(GFXRecord::ShaderConstant))
+      {
+         const Point3F value(record.values[0], record.values[1], record.values[2]);
+         if (record.a == 0 && record.b == 44)
+            tile = value;
          if (record.a == 0 && record.b == 45)
-            drawn.emplace_back(record.values[0], record.values[1], record.values[2]);
+         {
+            drawn.push_back(value);
+            if (tiles)
+               tiles->push_back(tile);
+         }
+      }
       return drawn;
    }
 
@@ -190,5 +202,58 @@ TEST_F(AtlasChunkLod, ALockedCameraFreezesTheSelection)
    Con::evaluate("$AtlasInstance::lockCamera = 0;");
    frameFrom(Point3F(16, 16, above(500)));
    EXPECT_EQ(0x00FF, terrain->getRootEntry()->mLod);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AtlasChunkLod, TilesAreWantedAboveTheTileDepthAndGivenUpWithTheGeometry)
+{
+   // A depth-2 tile file: the root and the four level-1 chunks have tiles.
+   ASSERT_EQ(0, std::system(("python3 '" + std::string(THAUM_TOOLS) + "/makeTQT.py' quadrants '" +
+                             root / "t/quadrants.tqt" + "'")
+                                .c_str()));
+   const char* paths[] = {"t"};
+   ResourceManager->setModPaths(1, paths);
+   {
+      ConsoleCapture quiet;
+      ASSERT_TRUE(resource->initialize("t/terrain.chu", "t/quadrants.tqt"));
+   }
+   ASSERT_EQ(2, terrain->getTileDepth());
+   terrain->warmUpRoot(1.0f);
+   resource->precache();
+   const Point3F low(2, 2, chunk(2, 0, 0)->mBox.maxExtents.z + 3);
+   std::vector<Point3F> drawn;
+   for (S32 frame = 0; frame < 200 && (drawn.empty() || drawn[0].z != 4.0f ||
+                                      !chunk(1, 0, 0)->isResident(AtlasChunkTexture));
+        ++frame)
+   {
+      drawn = frameFrom(low);
+      resource->precache();
+   }
+   ASSERT_TRUE(chunk(1, 0, 0)->isResident(AtlasChunkTexture));
+   for (U32 i = 0; i < resource->mChunkCount; ++i)
+   {
+      AtlasInstanceEntry* entry = terrain->getEntry(i);
+      EXPECT_EQ(entry->mResourceEntry->mLevel < 2, entry->mTextureHeld) << i;
+   }
+   // Every chunk draws with a tile; the leaf (0, 0), drawn first, with its
+   // parent's: (-x, -y, 1/s) of the level-1 chunk (0, 0), 16 units wide.
+   std::vector<Point3F> tiles;
+   drawn = frameFrom(low, &tiles);
+   ASSERT_EQ(Point3F(4, 4, 4), drawn[0]);
+   EXPECT_EQ(Point3F(0, 0, 1.0f / 16.0f), tiles[0]);
+   for (const Point3F& tile : tiles)
+      EXPECT_NE(0.0f, tile.z);
+   EXPECT_EQ(drawn.size(), terrain->getDrawnTextured());
+
+   // A chunk whose geometry went gives up the tiles of its whole subtree.
+   resource->getRoot()->doUnload(AtlasChunkGeometry);
+   frameFrom(low);
+   for (U32 i = 0; i < 5; ++i)
+   {
+      EXPECT_FALSE(terrain->getEntry(i)->mTextureHeld) << i;
+      EXPECT_EQ(0u, terrain->getEntry(i)->mResourceEntry->mRefCount[AtlasChunkTexture]) << i;
+   }
 }
 } // namespace
