@@ -257,3 +257,92 @@ TEST_F(AtlasChunkLod, TilesAreWantedAboveTheTileDepthAndGivenUpWithTheGeometry)
    }
 }
 } // namespace
+
+namespace
+{
+// A depth-5 file: chunks deep enough that a neighbour's grandparent is
+// neither an ancestor nor the root.
+class AtlasChunkSplitRule : public testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      ASSERT_TRUE(root.written());
+      resource = root.load();
+      ASSERT_NE(nullptr, resource);
+      ASSERT_EQ(5, resource->mTreeDepth);
+      ASSERT_TRUE(resource->initialize("t/terrain.chu", nullptr));
+      terrain.attachResource(resource);
+      setCurrentAtlasInstance(&terrain);
+      setCurrentAtlasResource(resource);
+   }
+   void TearDown() override
+   {
+      setCurrentAtlasInstance(nullptr);
+      setCurrentAtlasResource(nullptr);
+   }
+
+   AtlasInstanceEntry* at(S32 level, S32 x, S32 y)
+   {
+      const AtlasResourceEntry* entry = resource->getEntry(AtlasTOC::nodeIndex(level, y, x));
+      return terrain.getEntry(U32(entry - resource->getEntryAt(0)));
+   }
+   // Loads the chunks' geometry (and keeps it), all at once.
+   void load(std::initializer_list<AtlasInstanceEntry*> entries)
+   {
+      for (AtlasInstanceEntry* entry : entries)
+      {
+         resource->requestGeometry(entry->mResourceEntry, nullptr, 1.0f, 0);
+         entry->mResourceEntry->addRef(AtlasChunkGeometry);
+      }
+      ConsoleCapture quiet;
+      resource->precache();
+   }
+   void loadChildren(AtlasInstanceEntry* entry)
+   {
+      load({entry->mChildren[0], entry->mChildren[1], entry->mChildren[2], entry->mChildren[3]});
+   }
+
+   ChunkLoaderRoot root{5, 6};
+   AtlasResource* resource = nullptr;
+   AtlasInstance terrain;
+};
+
+TEST_F(AtlasChunkSplitRule, ASplitWaitsForAncestorsTheNeighboursGrandparentAndTheMorph)
+{
+   // The chunk (3, 3, 0), its ancestors' and its own children resident;
+   // its +x neighbour (3, 4, 0) has the grandparent (1, 1, 0), whose
+   // children are not.
+   AtlasInstanceEntry* chunk = at(3, 3, 0);
+   load({at(0, 0, 0)});
+   loadChildren(at(0, 0, 0));
+   loadChildren(at(1, 0, 0));
+   loadChildren(at(2, 1, 0));
+   loadChildren(chunk);
+   for (U32 i = 0; i < resource->mChunkCount; ++i)
+      terrain.getEntry(i)->mMorph = 0.0f;
+   EXPECT_FALSE(chunk->canSplit());
+   AtlasInstanceEntry* grandparent = at(1, 1, 0);
+   for (AtlasInstanceEntry* child : grandparent->mChildren)
+   {
+      EXPECT_TRUE(child->mGeometryHeld);
+      EXPECT_FLOAT_EQ(1.0f, child->mResourceEntry->getMaxPriority(AtlasChunkGeometry));
+   }
+
+   // With those children there the split may go ahead, but not while the
+   // chunk still shows the coarser shape: each refusal lowers it by 0.2.
+   loadChildren(grandparent);
+   chunk->mMorph = 0.45f;
+   const F32 expected[] = {0.25f, 0.05f};
+   for (F32 morph : expected)
+   {
+      EXPECT_FALSE(chunk->canSplit());
+      EXPECT_NEAR(morph, chunk->mMorph, 1e-5f);
+   }
+   EXPECT_TRUE(chunk->canSplit());
+
+   // An ancestor that cannot split holds it back too.
+   at(2, 1, 0)->mChildren[3]->mResourceEntry->doUnload(AtlasChunkGeometry);
+   EXPECT_FALSE(chunk->canSplit());
+}
+} // namespace
