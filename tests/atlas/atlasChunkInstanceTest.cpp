@@ -62,7 +62,8 @@ protected:
       gClientSceneGraph = gServerSceneGraph = nullptr;
       GFXDevice::destroyAll();
       Con::setBoolVariable("$AtlasInstance::synchronousLoad", false);
-      Con::evaluate("$AtlasInstance::renderWireframe = 0; $pref::TextureManager::textureFiltering = 0;");
+      Con::evaluate(
+          "$AtlasInstance::renderWireframe = 0; $pref::TextureManager::textureFiltering = 0;");
    }
 
    template <typename T = AtlasInstance>
@@ -162,8 +163,10 @@ TEST_F(AtlasChunkInstance, FailuresNameWhatIsMissing)
       const char* chunkFile;
       const char* error;
    } cases[] = {
-       {true, false, "t/terrain.chu", "AtlasInstance::onAdd - failed to locate material 'AtlasMaterial'!"},
-       {false, false, "t/none.chu", "AtlasInstance::onAdd - couldn't load chunk file 't/none.chu'!"},
+       {true, false, "t/terrain.chu",
+        "AtlasInstance::onAdd - failed to locate material 'AtlasMaterial'!"},
+       {false, false, "t/none.chu",
+        "AtlasInstance::onAdd - couldn't load chunk file 't/none.chu'!"},
        {true, true, "t/none.chu", "AtlasInstance::onAdd - couldn't load chunk file 't/none.chu'!"},
    };
    for (const Case& c : cases)
@@ -172,8 +175,9 @@ TEST_F(AtlasChunkInstance, FailuresNameWhatIsMissing)
       if (c.material)
          makeMaterial();
       ConsoleCapture capture;
-      SimObject* made = c.client ? static_cast<SimObject*>(make<GhostAtlasInstance>("Terrain", c.chunkFile))
-                                 : make<AtlasInstance>("Terrain", c.chunkFile);
+      SimObject* made =
+          c.client ? static_cast<SimObject*>(make<GhostAtlasInstance>("Terrain", c.chunkFile))
+                   : make<AtlasInstance>("Terrain", c.chunkFile);
       EXPECT_EQ(nullptr, made);
       const std::vector<std::string> errors = capture.errors();
       EXPECT_NE(errors.end(), std::find(errors.begin(), errors.end(), c.error));
@@ -195,8 +199,8 @@ TEST_F(AtlasChunkInstance, AClientSubmitsOnceAStateAndDrawsWithItsStates)
 
    // One submission a scene state and key.
    const Point3F eye(16, 16, 1000);
-   SceneState state(nullptr, 1, -0.1, 0.1, -0.075, 0.075, 0.1, 1000, RectI(0, 0, 64, 48), eye, MatrixF(),
-                    500.0f, 1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
+   SceneState state(nullptr, 1, -0.1, 0.1, -0.075, 0.075, 0.1, 1000, RectI(0, 0, 64, 48), eye,
+                    MatrixF(), 500.0f, 1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
    state.setTerrainForced(true); // in view whatever the zones say
    RenderElemMgr* bin = gRenderInstManager.getBin(RenderInstManager::BinObject);
    client->prepareRender(&state, 7, 0, false);
@@ -206,11 +210,13 @@ TEST_F(AtlasChunkInstance, AClientSubmitsOnceAStateAndDrawsWithItsStates)
    gRenderInstManager.clear();
 
    // Wireframe and the filtering preference during the draw; all undone after.
-   Con::evaluate("$AtlasInstance::renderWireframe = 1; $pref::TextureManager::textureFiltering = 2;");
+   Con::evaluate(
+       "$AtlasInstance::renderWireframe = 1; $pref::TextureManager::textureFiltering = 2;");
    device->clearLog();
    renderLookingDown(device, client, Point3F(16, 16, 700));
    const std::vector<GFXRecord> log = device->mLog;
-   const auto draw = std::find_if(log.begin(), log.end(), [](const GFXRecord& r) { return r.kind == GFXRecord::DrawIndexed; });
+   const auto draw = std::find_if(
+       log.begin(), log.end(), [](const GFXRecord& r) { return r.kind == GFXRecord::DrawIndexed; });
    ASSERT_NE(log.end(), draw);
    EXPECT_EQ(resource->getRoot()->getGeometry()->mIndexCount / 3, draw->e);
    EXPECT_EQ(3u, device->getRenderState(GFXRSFillMode)); // solid again

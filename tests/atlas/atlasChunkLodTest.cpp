@@ -116,7 +116,8 @@ TEST_F(AtlasChunkLod, FromAfarOnlyTheRootDrawsAndItsChildrenAreWarmedByDistance)
       for (AtlasInstanceEntry* child : top->mChildren)
       {
          EXPECT_TRUE(child->mGeometryHeld);
-         EXPECT_FLOAT_EQ(c.childPriority, child->mResourceEntry->getMaxPriority(AtlasChunkGeometry));
+         EXPECT_FLOAT_EQ(c.childPriority,
+                         child->mResourceEntry->getMaxPriority(AtlasChunkGeometry));
          // Grandchildren are not wanted yet.
          for (AtlasInstanceEntry* grandchild : child->mChildren)
             EXPECT_FALSE(grandchild->mGeometryHeld);
@@ -198,7 +199,8 @@ TEST_F(AtlasChunkLod, ALockedCameraFreezesTheSelection)
    Con::evaluate("$AtlasInstance::lockCamera = 1;");
    frameFrom(Point3F(16, 16, above(500)));
    EXPECT_EQ(0x0000, terrain->getRootEntry()->mLod);
-   EXPECT_FLOAT_EQ(0.5f, terrain->getRootEntry()->mChildren[0]->mResourceEntry->getMaxPriority(AtlasChunkGeometry));
+   EXPECT_FLOAT_EQ(0.5f, terrain->getRootEntry()->mChildren[0]->mResourceEntry->getMaxPriority(
+                             AtlasChunkGeometry));
    Con::evaluate("$AtlasInstance::lockCamera = 0;");
    frameFrom(Point3F(16, 16, above(500)));
    EXPECT_EQ(0x00FF, terrain->getRootEntry()->mLod);
@@ -225,7 +227,7 @@ TEST_F(AtlasChunkLod, TilesAreWantedAboveTheTileDepthAndGivenUpWithTheGeometry)
    const Point3F low(2, 2, chunk(2, 0, 0)->mBox.maxExtents.z + 3);
    std::vector<Point3F> drawn;
    for (S32 frame = 0; frame < 200 && (drawn.empty() || drawn[0].z != 4.0f ||
-                                      !chunk(1, 0, 0)->isResident(AtlasChunkTexture));
+                                       !chunk(1, 0, 0)->isResident(AtlasChunkTexture));
         ++frame)
    {
       drawn = frameFrom(low);

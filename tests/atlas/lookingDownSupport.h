@@ -20,7 +20,7 @@ inline void renderLookingDown(GFXDevice* device, SceneObject* terrain, const Poi
    view.inverse();
    device->setWorldMatrix(view);
    device->setFrustum(-0.1f, 0.1f, -0.075f, 0.075f, 0.1f, 1000.0f);
-   SceneState state(nullptr, 1, -0.1, 0.1, -0.075, 0.075, 0.1, 1000, RectI(0, 0, 64, 48), eye, view, 500.0f,
-                    1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
+   SceneState state(nullptr, 1, -0.1, 0.1, -0.075, 0.075, 0.1, 1000, RectI(0, 0, 64, 48), eye, view,
+                    500.0f, 1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
    terrain->renderObject(&state, nullptr);
 }

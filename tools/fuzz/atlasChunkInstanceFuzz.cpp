@@ -26,7 +26,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   static bool started = [] {
+   static bool started = []
+   {
       startQuietSimulation();
       enterScratchDirectory("atlasChunkInstanceFuzz");
       std::filesystem::create_directories("t");

@@ -96,36 +96,11 @@ void AtlasInstance::clearContext()
 
 bool AtlasInstance::onAdd()
 {
-   if (!Parent::onAdd())
+   if (!Parent::onAdd() || (isGhost() && !createMaterial()))
       return false;
-   if (isGhost())
-   {
-      mMaterial = std::make_unique<MatInstance>(mMaterialName);
-      if (!mMaterial->getMaterial())
-      {
-         Con::errorf("AtlasInstance::onAdd - failed to locate material '%s'!", mMaterialName);
-         mMaterial.reset();
-         return false;
-      }
-   }
-   mHandle = ResourceManager ? ResourceManager->load(mChunkFile) : nullptr;
-   AtlasResource* resource = mHandle.getObject();
+   AtlasResource* resource = openResource();
    if (!resource)
-   {
-      Con::errorf("AtlasInstance::onAdd - couldn't load chunk file '%s'!", mChunkFile);
-      mHandle = Resource<AtlasResource>();
       return false;
-   }
-   resource->addInstance();
-   const char* tqt = isGhost() ? mTQTFile : nullptr;
-   if (!resource->initialize(mChunkFile, tqt))
-   {
-      Con::errorf("AtlasInstance::onAdd - mAtlasResource->initialize('%s', '%s') failed!", mChunkFile,
-                  mTQTFile);
-      resource->removeInstance();
-      mHandle = Resource<AtlasResource>();
-      return false;
-   }
    attachResource(resource);
    setContext();
    resource->startLoader();
@@ -138,6 +113,39 @@ bool AtlasInstance::onAdd()
    setRenderTransform(mObjToWorld);
    addToScene();
    return true;
+}
+
+bool AtlasInstance::createMaterial()
+{
+   mMaterial = std::make_unique<MatInstance>(mMaterialName);
+   if (mMaterial->getMaterial())
+      return true;
+   Con::errorf("AtlasInstance::onAdd - failed to locate material '%s'!", mMaterialName);
+   mMaterial.reset();
+   return false;
+}
+
+AtlasResource* AtlasInstance::openResource()
+{
+   mHandle = ResourceManager ? ResourceManager->load(mChunkFile) : nullptr;
+   AtlasResource* resource = mHandle.getObject();
+   if (!resource)
+   {
+      Con::errorf("AtlasInstance::onAdd - couldn't load chunk file '%s'!", mChunkFile);
+      mHandle = Resource<AtlasResource>();
+      return nullptr;
+   }
+   resource->addInstance();
+   // A host keeps no tiles.
+   if (!resource->initialize(mChunkFile, isGhost() ? mTQTFile : nullptr))
+   {
+      Con::errorf("AtlasInstance::onAdd - mAtlasResource->initialize('%s', '%s') failed!",
+                  mChunkFile, mTQTFile);
+      resource->removeInstance();
+      mHandle = Resource<AtlasResource>();
+      return nullptr;
+   }
+   return resource;
 }
 
 void AtlasInstance::attachResource(AtlasResource* resource)
@@ -361,8 +369,9 @@ void AtlasInstance::setUpDevice()
 {
    GFXDevice* device = GFXDevice::getActive();
    device->disableShaders();
-   const U32 filter = U32(std::clamp(Con::getIntVariable("$pref::TextureManager::textureFiltering", 0), 0,
-                                     S32(GFXTextureFilter_COUNT) - 1));
+   const U32 filter =
+       U32(std::clamp(Con::getIntVariable("$pref::TextureManager::textureFiltering", 0), 0,
+                      S32(GFXTextureFilter_COUNT) - 1));
    for (U32 stage = 0; stage < 2; ++stage)
    {
       device->setTextureStageState(stage, GFXTSSColorOp, GFXTOPModulate);

@@ -58,7 +58,8 @@ public:
    void collectConvexes(const Box3F& box, Convex* convex) override;
    bool buildPolyList(AbstractPolyList* list, const Box3F& box, const SphereF& sphere) override;
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
-   bool prepareRender(SceneState* state, U32 stateKey, U32 startZone, bool modifyBaseState) override;
+   bool prepareRender(SceneState* state, U32 stateKey, U32 startZone,
+                      bool modifyBaseState) override;
    void renderObject(SceneState* state, RenderInst* inst) override;
 
    // Builds one entry per chunk of the resource (the object's resource
@@ -111,6 +112,10 @@ public:
        smCollideGeomBoxes, smSynchronousLoad;
 
 private:
+   // onAdd's steps: the client's material; the shared resource, its
+   // streams open and this object counted (null, with an error, on failure).
+   bool createMaterial();
+   AtlasResource* openResource();
    void setContext();
    static void clearContext();
    void fillSceneData(SceneState* state, SceneRenderData& data) const;

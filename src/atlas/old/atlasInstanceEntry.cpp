@@ -15,7 +15,8 @@ namespace
 AtlasInstance* currentInstance()
 {
    auto* instance = static_cast<AtlasInstance*>(getCurrentAtlasInstance());
-   AssertFatal(instance && getCurrentAtlasResource(), "AtlasInstanceEntry - no terrain context set!");
+   AssertFatal(instance && getCurrentAtlasResource(),
+               "AtlasInstanceEntry - no terrain context set!");
    return instance;
 }
 
@@ -39,7 +40,8 @@ constexpr F32 MorphFallPerFrame = 0.05f;
 void AtlasInstanceEntry::init(AtlasResourceEntry* resourceEntry, AtlasInstanceEntry* array,
                               const AtlasResourceEntry* first)
 {
-   auto map = [&](const AtlasResourceEntry* entry) { return entry ? &array[entry - first] : nullptr; };
+   auto map = [&](const AtlasResourceEntry* entry)
+   { return entry ? &array[entry - first] : nullptr; };
    mResourceEntry = resourceEntry;
    for (U32 i = 0; i < 4; ++i)
    {
@@ -89,7 +91,8 @@ bool AtlasInstanceEntry::canSplit()
          result = false;
    for (AtlasInstanceEntry* neighbor : mNeighbors)
    {
-      AtlasInstanceEntry* grandparent = neighbor && neighbor->mParent ? neighbor->mParent->mParent : nullptr;
+      AtlasInstanceEntry* grandparent =
+          neighbor && neighbor->mParent ? neighbor->mParent->mParent : nullptr;
       if (grandparent && !grandparent->canSplit())
          result = false;
    }
@@ -111,8 +114,8 @@ void AtlasInstanceEntry::doSplit()
    const AtlasInstance* instance = currentInstance();
    for (AtlasInstanceEntry* child : mChildren)
       if (child)
-         child->mLod = clampLod(instance->computeLod(child->mResourceEntry->mBox), child->mLod & 0xFF00,
-                                child->mLod | 0xFF);
+         child->mLod = clampLod(instance->computeLod(child->mResourceEntry->mBox),
+                                child->mLod & 0xFF00, child->mLod | 0xFF);
    for (AtlasInstanceEntry* up = mParent; up && !up->isSplit(); up = up->mParent)
       up->doSplit();
    mSplit = true;
@@ -238,21 +241,16 @@ void AtlasInstanceEntry::render(S32 planeMask)
       return;
    GFXDevice* device = GFXDevice::getActive();
    if (AtlasInstance::smShowChunkBounds && device)
-      device->drawWireCube((box.maxExtents - box.minExtents) * 0.5f, box.getCenter(), ColorI(0, 0, 0, 255));
+      device->drawWireCube((box.maxExtents - box.minExtents) * 0.5f, box.getCenter(),
+                           ColorI(0, 0, 0, 255));
 
    const bool split = isSplit() && hasChildren();
    const bool childUntextured =
        split && std::any_of(std::begin(mChildren), std::end(mChildren),
-                            [](const AtlasInstanceEntry* c) { return !c->mResourceEntry->isResident(AtlasChunkTexture); });
-   if (mResourceEntry->isResident(AtlasChunkTexture) && (!split || childUntextured) && device)
-   {
-      // Stays bound for the children drawn next: those without a tile of
-      // their own use this one.
-      const F32 tile[4] = {-F32(mResourceEntry->mX), -F32(mResourceEntry->mY), 1.0f / chunkSize(), 0.0f};
-      device->setVertexShaderConstF(44, tile, 1);
-      device->setTexture(0, mResourceEntry->getTexture());
-      instance->noteTileBound();
-   }
+                            [](const AtlasInstanceEntry* c)
+                            { return !c->mResourceEntry->isResident(AtlasChunkTexture); });
+   if (mResourceEntry->isResident(AtlasChunkTexture) && (!split || childUntextured))
+      bindTile();
    if (split)
    {
       const Point3F centre = box.getCenter();
@@ -268,6 +266,20 @@ void AtlasInstanceEntry::render(S32 planeMask)
       drawChunk();
 }
 
+void AtlasInstanceEntry::bindTile()
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device)
+      return;
+   // Stays bound for the children drawn next: those without a tile of their
+   // own use this one.
+   const F32 tile[4] = {-F32(mResourceEntry->mX), -F32(mResourceEntry->mY), 1.0f / chunkSize(),
+                        0.0f};
+   device->setVertexShaderConstF(44, tile, 1);
+   device->setTexture(0, mResourceEntry->getTexture());
+   currentInstance()->noteTileBound();
+}
+
 void AtlasInstanceEntry::drawChunk()
 {
    const F32 target = 1.0f - F32(mLod & 0xFF) / 255.0f;
@@ -280,7 +292,8 @@ void AtlasInstanceEntry::drawChunk()
    if (!device)
       return;
    const F32 s = chunkSize();
-   const F32 centre[4] = {(F32(mResourceEntry->mX) + 0.5f) * s, (F32(mResourceEntry->mY) + 0.5f) * s, 0.5f * s, 0.0f};
+   const F32 centre[4] = {(F32(mResourceEntry->mX) + 0.5f) * s,
+                          (F32(mResourceEntry->mY) + 0.5f) * s, 0.5f * s, 0.0f};
    device->setVertexShaderConstF(45, centre, 1);
    const F32 morph[4] = {mMorph, 0.0f, 0.0f, 0.0f};
    device->setVertexShaderConstF(46, morph, 1);

@@ -26,7 +26,8 @@ public:
 
    // Links the resource entry and the entries at its neighbours', children's
    // and parent's positions in the array this entry lives in.
-   void init(AtlasResourceEntry* resourceEntry, AtlasInstanceEntry* array, const AtlasResourceEntry* first);
+   void init(AtlasResourceEntry* resourceEntry, AtlasInstanceEntry* array,
+             const AtlasResourceEntry* first);
 
    bool isSplit() const;
    bool canSplit();
@@ -53,5 +54,6 @@ private:
    bool hasChildren() const { return mChildren[0] != nullptr; }
    // Chunk edge in object units: 2^(D - level - 1) leaf chunk sizes.
    F32 chunkSize() const;
+   void bindTile();
    void drawChunk();
 };
