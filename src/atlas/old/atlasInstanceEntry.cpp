@@ -33,7 +33,8 @@ U16 clampLod(U32 value, U16 low, U16 high)
 // Children in drawing order by the viewpoint's quadrant about the centre.
 constexpr U8 ChildOrder[4][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}, {2, 3, 0, 1}, {3, 2, 1, 0}};
 
-// Wanted morph amounts fall to the coarser shape at most this much a frame.
+// The morph factor falls towards its target at most this much a frame; it
+// rises at once.
 constexpr F32 MorphFallPerFrame = 0.05f;
 } // namespace
 
