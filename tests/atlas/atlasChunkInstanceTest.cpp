@@ -231,6 +231,15 @@ TEST_F(AtlasChunkInstance, AClientSubmitsOnceAStateAndDrawsWithItsStates)
    EXPECT_EQ(2u, fill);
    EXPECT_EQ(2u, magFilter);
 
+   // Chunk bounds: a wire cube beside each drawn chunk.
+   EXPECT_TRUE(device->recordsOf(GFXRecord::Draw).empty());
+   Con::evaluate("$AtlasInstance::renderWireframe = 0; $AtlasInstance::showChunkBounds = 1;");
+   device->clearLog();
+   renderLookingDown(device, client, Point3F(16, 16, 700));
+   Con::evaluate("$AtlasInstance::showChunkBounds = 0;");
+   EXPECT_FALSE(device->recordsOf(GFXRecord::Draw).empty());
+   EXPECT_EQ(1u, device->recordsOf(GFXRecord::DrawIndexed).size());
+
    // Hidden: nothing is drawn.
    client->setDataField(StringTable::insert("hidden"), nullptr, "1");
    device->clearLog();
