@@ -62,8 +62,8 @@ protected:
       gClientSceneGraph = gServerSceneGraph = nullptr;
       GFXDevice::destroyAll();
       Con::setBoolVariable("$AtlasInstance::synchronousLoad", false);
-      Con::evaluate(
-          "$AtlasInstance::renderWireframe = 0; $pref::TextureManager::textureFiltering = 0;");
+      Con::evaluate("$AtlasInstance::renderWireframe = 0; $AtlasInstance::showChunkBounds = 0;"
+                    "$pref::TextureManager::textureFiltering = 0;");
    }
 
    template <typename T = AtlasInstance>
