@@ -6,6 +6,8 @@ from the layout, independently of the client's reader and writer.
   makeChunkFile.py seeds DIR      small files for the fuzz target's corpus
   makeChunkFile.py check FILE     reads FILE strictly; prints one line per
                                   chunk and "OK", or "ERROR ..." lines
+  makeChunkFile.py terrain FILE D one good file of depth D (a gentle slope,
+                                  leaf chunks 16 units): a terrain to look at
 
 Layout (little-endian):
   header, 28 bytes: tag "CHU3", u16 400, u16 depth D, f32 base max error,
@@ -69,9 +71,10 @@ def pre_order(depth, level=0, x=0, y=0):
 
 class Mesh:
     """A k x k grid of quads over the chunk, two triangles each, with heights
-    from height(i, j) (raw units) at the (k+1)^2 grid points."""
+    from height(i, j) (raw units) at the (k+1)^2 grid points; clockwise seen
+    from above (the side the terrain's pass draws) when asked."""
 
-    def __init__(self, k, height):
+    def __init__(self, k, height, clockwise=False):
         self.verts = []
         for i in range(k + 1):
             for j in range(k + 1):
@@ -82,7 +85,7 @@ class Mesh:
             for j in range(k):
                 a = i * (k + 1) + j
                 b, c, d = a + k + 1, a + 1, a + k + 2
-                self.indices += [a, b, c, c, b, d]
+                self.indices += [a, c, b, c, d, b] if clockwise else [a, b, c, c, b, d]
         self.k = k
 
     def heights(self):
@@ -165,14 +168,15 @@ def chunk_height(level, x, y, depth):
     return height
 
 
-def write_chu(path, depth, collision_depth=4, damage=None, count=None, vscale=0.5, leaf=16.0):
+def write_chu(path, depth, collision_depth=4, damage=None, count=None, vscale=0.5, leaf=16.0,
+              clockwise=False):
     chunks = list(pre_order(depth))
     table = 28 + 37 * len(chunks)
     records = bytearray()
     entries = bytearray()
     for n, (level, x, y) in enumerate(chunks):
         leafy = level == depth - 1
-        mesh = Mesh(2, chunk_height(level, x, y, depth))
+        mesh = Mesh(2, chunk_height(level, x, y, depth), clockwise)
         offset = table + len(records)
         record_damage = damage if n == len(chunks) - 1 or depth == 1 else None
         records += mesh_record(mesh, leafy, min(max(collision_depth, 1), 4), record_damage)
@@ -370,6 +374,9 @@ def main(argv):
         return 0
     if len(argv) == 3 and argv[1] == 'check':
         return check(argv[2])
+    if len(argv) == 4 and argv[1] == 'terrain' and argv[3].isdigit():
+        write_chu(argv[2], int(argv[3]), clockwise=True)
+        return 0
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -18,6 +18,9 @@ Commands:
     makeTQT.py fixtures DIR   the test fixtures (listed in FIXTURES)
     makeTQT.py seeds DIR      small good and damaged files (seeds of
                               tools/fuzz/tqtFileFuzz)
+    makeTQT.py quadrants FILE a depth-2 file whose picture is four flat
+                              quadrants (QUADRANTS): the root tile shows all
+                              four, each level-1 tile its own
 """
 import os
 import struct
@@ -102,6 +105,25 @@ def fixtures():
     }
 
 
+# Quadrant colours by (x half, y half): red at small x and y, green at large
+# x, blue at large y, yellow at both.
+QUADRANTS = {(0, 0): (200, 40, 40), (1, 0): (40, 180, 40), (0, 1): (40, 60, 200), (1, 1): (220, 200, 40)}
+
+
+def quadrant_tiles(size):
+    """The tiles of a depth-2 tree over the quadrant picture; a tile's
+    first row is its smallest y."""
+    half = size // 2
+    pixels = bytearray()
+    for row in range(size):
+        for col in range(size):
+            pixels += bytes(QUADRANTS[(col // half, row // half)]) + b"\xff"
+    records = {(0, 0, 0): ddsWriter.dds(size, size, bytes(pixels))}
+    for (qx, qy), colour in QUADRANTS.items():
+        records[(1, qx, qy)] = flat_dds(size, colour)
+    return records
+
+
 def write_all(folder, files):
     os.makedirs(folder, exist_ok=True)
     for name, data in files.items():
@@ -110,6 +132,10 @@ def write_all(folder, files):
 
 
 def main(argv):
+    if len(argv) == 3 and argv[1] == "quadrants":
+        with open(argv[2], "wb") as f:
+            f.write(tqt(2, 16, quadrant_tiles(16)))
+        return
     if len(argv) != 3 or argv[1] not in ("fixtures", "seeds"):
         sys.exit(__doc__)
     if argv[1] == "fixtures":

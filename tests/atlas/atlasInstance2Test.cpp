@@ -8,6 +8,7 @@
 #include "atlas/runtime/atlasClipMapBlenderCache.h"
 #include "atlasTerrainSupport.h"
 #include "collision/concretePolyList.h"
+#include "lookingDownSupport.h"
 #include "console/consoleInternal.h"
 #include "core/bitStream.h"
 #include "gfx/Null/gfxRecordingDevice.h"
@@ -313,20 +314,10 @@ TEST_F(AtlasInstance2Test, AClientTexturesTheBlenderSchemaWithItsSourceImages)
 }
 
 // Draws one frame of the client's terrain from a camera at the position
-// looking straight down (world = object space here).
+// looking straight down.
 void renderFrom(GFXDevice* device, AtlasInstance2* terrain, const Point3F& eye)
 {
-   MatrixF camera;
-   // x right, y up the screen... looking along -z: the camera's y axis is -z.
-   const F32 m[16] = {1, 0, 0, eye.x, 0, 0, 1, eye.y, 0, -1, 0, eye.z, 0, 0, 0, 1};
-   std::memcpy(camera.m, m, sizeof(m));
-   MatrixF view = camera;
-   view.inverse();
-   device->setWorldMatrix(view);
-   device->setFrustum(-0.1f, 0.1f, -0.075f, 0.075f, 0.1f, 1000.0f);
-   SceneState state(nullptr, 1, -0.1, 0.1, -0.075, 0.075, 0.1, 1000, RectI(0, 0, 64, 48), eye, view, 500.0f,
-                    1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
-   terrain->renderObject(&state, nullptr);
+   renderLookingDown(device, terrain, eye);
 }
 
 U32 queuedChunks(AtlasClipMapBatcher& batcher)

@@ -117,6 +117,21 @@ new ShaderData(AtlasShaderFog)
    pixVersion = 2.0;
 };
 
+// The first-generation chunk terrain (AtlasInstance): each chunk drawn with
+// its texture tile, the terrain's default material.
+new ShaderData(AtlasChunkShader)
+{
+   DXVertexShaderFile = $Game::Path @ "/shaders/atlasChunkV.hlsl";
+   DXPixelShaderFile = $Game::Path @ "/shaders/atlasChunkP.hlsl";
+   pixVersion = 2.0;
+};
+
+new CustomMaterial(AtlasMaterial)
+{
+   shader = AtlasChunkShader;
+   version = 2.0;
+};
+
 new ShaderData(AtlasBlender20Shader)
 {
    DXVertexShaderFile = $Game::Path @ "/shaders/atlasBlenderV.hlsl";

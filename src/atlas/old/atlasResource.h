@@ -135,6 +135,8 @@ public:
    // False, with an error, when either cannot be opened.
    bool initialize(const char* chunkPath, const char* tqtPath);
    bool isInitialized() const { return mInitialized; }
+   // The tile file (null on a host or before initialize).
+   AtlasTQTFile* getTileFile() const { return mTileFile.get(); }
    void addInstance();
    void removeInstance();
    U32 getInstanceCount() const { return mInstanceCount; }

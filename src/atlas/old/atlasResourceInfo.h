@@ -30,6 +30,8 @@
 #include <vector>
 
 class AbstractPolyList;
+class MatInstance;
+struct SceneRenderData;
 class AtlasResource;
 class Stream;
 
@@ -62,6 +64,8 @@ public:
    // Main thread: the device buffers (not on a dedicated server nor without
    // a device), then drops the copies drawing no longer needs.
    void prepare();
+   // Draws the chunk mesh with the material, one draw a pass it sets up.
+   void render(MatInstance* material, const SceneRenderData& sceneData);
 
    bool hasCollision() const { return !mColNodes.empty(); }
    // The collision node of cell (i, j) at level (level C - 1: the cells).
