@@ -18,13 +18,6 @@ std::unique_ptr<AtlasFile> newGeomFile(const std::string& path, S32 depth)
    return file;
 }
 
-U32 u32At(const std::vector<U8>& bytes, size_t at)
-{
-   U32 value = 0;
-   std::memcpy(&value, bytes.data() + at, 4);
-   return value;
-}
-
 std::string loadText(AtlasResourceGeomTOC* geom, AtlasResourceGeomStub* stub)
 {
    if (!geom->immediateLoad(stub, 0))

@@ -153,13 +153,6 @@ void makeSmallCHU(const std::string& raw, const std::string& chu, S32 depth)
    ASSERT_TRUE(std::filesystem::exists(chu));
 }
 
-U32 u32At(const std::vector<U8>& bytes, size_t at)
-{
-   U32 value = 0;
-   std::memcpy(&value, bytes.data() + at, 4);
-   return value;
-}
-
 void putU32(std::vector<U8>& bytes, size_t at, U32 value)
 {
    std::memcpy(bytes.data() + at, &value, 4);

@@ -3,6 +3,9 @@
 // made through the code under test.
 #pragma once
 
+#include <cstring>
+#include <vector>
+
 #include "../core/consoleCapture.h"
 #include "atlasTextChunks.h"
 #include "../fileTestSupport.h"
@@ -116,4 +119,12 @@ inline bool syncPass(AtlasFile& file)
       file.sync();
       return file.getSyncPassCount() != before;
    });
+}
+
+// The little-endian 32-bit word of a file's bytes at an offset.
+inline U32 u32At(const std::vector<U8>& bytes, size_t at)
+{
+   U32 value = 0;
+   std::memcpy(&value, bytes.data() + at, 4);
+   return value;
 }

@@ -1,5 +1,6 @@
 // The terrain editor's per-point, selection and height-drag actions through
 // processAction and mouse strokes, attaching and detaching.
+#include "gui/core/guiCanvas.h"
 #include "terrainEditorTestSupport.h"
 
 #include "platform/event.h"
