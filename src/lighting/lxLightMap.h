@@ -1,0 +1,145 @@
+// Light maps: the working grid of lexels (light-map texels) the mission
+// lighting pass fills for one lit surface. A lighting proxy creates the map,
+// places its grid (origin, stepX, stepY), prepares it, lets every static
+// light add to it lexel by lexel and finally merges the result into the
+// surface's own light-map storage; then the map is deleted.
+//
+// Grids: width x height four-float colours, index column + width x row.
+// lexelColors holds the light, lexelDirections the accumulated light
+// directions of planar surfaces (tangent space).
+//
+// Every light passes the zone gate first: its diffuse share counts when the
+// light is not restricted to its zones or stands in the surface's zone, its
+// ambient share likewise; a light allowed neither adds nothing. A diffuse
+// result counts when one of red, green, blue exceeds 1/255; shadows are
+// traced only when the light casts them and the preference allows shadows.
+//
+// Merges that would write outside the target bitmap skip those lexels and
+// warn once per merge. Main thread only; LightingStats are counted here.
+#pragma once
+
+#include "core/color.h"
+#include "core/vector.h"
+#include "lighting/sceneLight.h"
+#include "math/mPoint.h"
+
+#include <vector>
+
+class GBitmap;
+class lxLightingModel;
+class SceneObject;
+class TerrainBlock;
+
+// The type bit of the objects that may shadow a light map: static shapes,
+// interiors, terrains and streamed terrains carry it.
+constexpr U32 ShadowCasterObjectMask = 1u << 28;
+
+class lxLightMap
+{
+public:
+   typedef std::vector<ColorF> Grid;
+
+   lxLightMap(U32 width, U32 height);
+   virtual ~lxLightMap() = default;
+   lxLightMap(const lxLightMap&) = delete;
+   lxLightMap& operator=(const lxLightMap&) = delete;
+
+   // Builds the geometry data the lexels need; nothing by default.
+   virtual void prepare() {}
+   // Adds one light's contribution.
+   virtual void lightLexels(SceneLight* light) = 0;
+
+   U32 getWidth() const { return mWidth; }
+   U32 getHeight() const { return mHeight; }
+   ColorF& lexel(U32 x, U32 y) { return mLexelColors[x + mWidth * y]; }
+   const Grid& getLexelColors() const { return mLexelColors; }
+   Grid& getLexelColors() { return mLexelColors; }
+   Grid& getLexelDirections() { return mLexelDirections; }
+
+   // Lexel (0, 0)'s world position and the offsets to the next lexel along
+   // a row and down a column; the proxy that creates the map sets them.
+   Point3F origin{0, 0, 0};
+   Point3F stepX{1, 0, 0};
+   Point3F stepY{0, 1, 0};
+   // The scene objects that may shadow this map.
+   Vector<SceneObject*> occluders;
+
+   // --- filters ---------------------------------------------------------------------------
+   // The mask of the lighting profile's quality: 1 for quality 1 (every
+   // second row and column lit), 3 for quality 2 (every fourth), else 0.
+   static U32 qualityMask(S32 quality);
+   // The mask of $pref::LightManager::lxLightingProfileQuality.
+   static U32 currentQualityMask();
+   // Every lexel takes the value of lexel (x & ~m, y & ~m).
+   void applyQualityFilter(Grid& grid, U32 mask) const;
+   // 3 x 3 kernel, 0.1 at the corners and the centre, 0.125 at the edges,
+   // on every lexel off the border (alpha becomes 1); border lexels stay.
+   void blur(Grid& grid) const;
+
+   // --- merges into bitmaps -----------------------------------------------------------------
+   // The streamed terrain's merge: quality filter and blur, then lexel
+   // (x, y) into the four-byte pixel (x0 + x, y0 + y) as blue, green, red
+   // (channel x 255, truncated, clamped); the fourth byte stays.
+   void mergeIntoAtlasBitmap(GBitmap* target, S32 x0, S32 y0);
+   // The interior surfaces' merge: quality filter and blur on both grids,
+   // then each lexel blended into the three-byte pixels (x0 + x, y0 + y) of
+   // the light map (blue, green, red) and the direction map (z, y, x).
+   void mergeIntoPlanarBitmaps(GBitmap* lightMap, GBitmap* directionMap, S32 x0, S32 y0);
+   // One lexel's blend into a light-map pixel and a direction pixel.
+   static void blendPlanarPixel(const ColorF& colour, const ColorF& direction, U8* lightPixel,
+                                U8* directionPixel);
+
+   // --- what every kind shares ----------------------------------------------------------------
+   struct ZoneGate
+   {
+      bool diffuse = false;
+      bool ambient = false;
+      bool any() const { return diffuse || ambient; }
+   };
+   static ZoneGate zoneGate(const SceneLight& light, bool inZone);
+   // One of red, green, blue above 1/255.
+   static bool diffuseCounts(const ColorF& diffuse);
+   // The light casts shadows and the lighting profile allows them.
+   static bool shadowsTested(const SceneLight& light);
+   // Where shadow rays toward the light end: 100 units back along a
+   // directional light's travel from the lexel, else the light's position.
+   static Point3F lightPoint(const SceneLight& light, const Point3F& lexelPoint);
+
+protected:
+   // Visits the pixels (x0 + x, y0 + y) that lie inside a width x height
+   // bitmap; the lexels that fall outside are skipped with one warning.
+   template <class Visit> void forEachTargetPixel(U32 width, U32 height, S32 x0, S32 y0, Visit visit);
+
+   U32 mWidth;
+   U32 mHeight;
+   Grid mLexelColors;
+   Grid mLexelDirections;
+};
+
+// The light map of a terrain block. Its grid is addressed in the terrain's
+// own coordinates: with half = squareSize x 256 / 2, lexel (x, y) stands at
+// the grid point origin + half + x stepX + y stepY (x and y), and its world
+// point is the grid point - half with the terrain's height there as z.
+// Only diffuse light counts; the last row and column are never lit.
+class lxTerrainLightMap : public lxLightMap
+{
+public:
+   lxTerrainLightMap(U32 width, U32 height, TerrainBlock* terrain);
+
+   void lightLexels(SceneLight* light) override;
+   // Blurs the lexels and adds each one's four channels to the target
+   // element of the same index (target holds width x height colours).
+   void mergeLighting(ColorF* target);
+
+   // The columns [first, end) and rows lit for a light.
+   struct Range
+   {
+      S32 firstColumn, endColumn, firstRow, endRow;
+   };
+   Range lexelRange(const SceneLight& light, F32 maxRadius) const;
+
+private:
+   void lightLexel(lxLightingModel& model, SceneLight& light, U32 x, U32 y, F32 half, bool shadows, bool diffuseAllowed);
+
+   TerrainBlock* mTerrain;
+};
