@@ -106,6 +106,8 @@ bool PersistInfo::TerrainChunk::write(Stream& stream)
    return PersistChunk::write(stream) && writeBitmap(stream, lightMap.get(), false);
 }
 
+PersistInfo::InteriorChunk::~InteriorChunk() = default;
+
 bool PersistInfo::InteriorChunk::read(Stream& stream)
 {
    U32 blockLength = 0, secondLength = 0;

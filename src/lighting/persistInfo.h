@@ -29,13 +29,13 @@
 // (the pass relights) on anything else. Main thread only.
 #pragma once
 
+#include "gfx/bitmap/gBitmap.h"
 #include "platform/types.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class GBitmap;
 class Stream;
 
 class PersistInfo
@@ -70,6 +70,7 @@ public:
    struct InteriorChunk : PersistChunk
    {
       InteriorChunk() : PersistChunk(InteriorChunkType) {}
+      ~InteriorChunk() override;
       bool read(Stream& stream) override;
       bool write(Stream& stream) override;
 
