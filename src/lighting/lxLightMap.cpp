@@ -7,6 +7,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "lighting/lightManager.h"
 #include "lighting/lxLightingModel.h"
+#include "math/mathUtils.h"
 #include "platform/platformTimer.h"
 #include "sim/container.h"
 #include "terrain/terrData.h"
@@ -25,6 +26,13 @@ U8 toByte(F32 value)
    if (!(scaled > 0.0f))
       return 0;
    return scaled >= 255.0f ? 255 : U8(scaled);
+}
+
+// A zero vector stays zero.
+void normalizeIfLong(Point3F& v)
+{
+   if (v.len() > 0.0f)
+      v.normalize();
 }
 
 // Binds the light's model for the duration of one lightLexels.
@@ -304,4 +312,150 @@ void lxTerrainLightMap::mergeLighting(ColorF* target)
       target[i].blue += c.blue;
       target[i].alpha += c.alpha;
    }
+}
+
+// --- streamed terrain -------------------------------------------------------------------------------
+
+lxAtlasLightMap::lxAtlasLightMap(U32 width, U32 height, SceneObject* instance,
+                                 lxAtlasChunkGeometry geometry)
+    : lxLightMap(width, height), mInstance(instance), mGeometry(std::move(geometry)),
+      mCells(GridCells * GridCells)
+{
+}
+
+void lxAtlasLightMap::prepare()
+{
+   const lxAtlasChunkGeometry& g = mGeometry;
+   mWorldBox = g.localBox;
+   if (mInstance)
+      mTransformBox(g.localBox, mInstance->getTransform(), mWorldBox);
+   const U32 triangles = U32(g.indices.size() / 3);
+   const U32 vertices = U32(std::min(g.positions.size(), g.texCoords.size()));
+   mFaceNormals.assign(triangles, Point3F(0, 0, 1));
+   mVertexNormals.assign(vertices, Point3F(0, 0, 0));
+   for (auto& cell : mCells)
+      cell.clear();
+   const Point2F cellSize(g.texExtent.x / GridCells, g.texExtent.y / GridCells);
+   for (U32 t = 0; t < triangles && t < 0xFFFF; ++t)
+   {
+      const U16* v = &g.indices[t * 3];
+      if (v[0] >= vertices || v[1] >= vertices || v[2] >= vertices)
+         continue;
+      const Point2F &t0 = g.texCoords[v[0]], &t1 = g.texCoords[v[1]], &t2 = g.texCoords[v[2]];
+      // A triangle with two equal texture coordinates covers no lexel.
+      if (t0 == t1 || t1 == t2 || t0 == t2)
+         continue;
+      Point3F e1 = g.positions[v[1]] - g.positions[v[0]], e2 = g.positions[v[2]] - g.positions[v[0]];
+      normalizeIfLong(e1);
+      normalizeIfLong(e2);
+      Point3F n = mCross(e1, e2);
+      normalizeIfLong(n);
+      mFaceNormals[t] = n;
+      for (U32 i = 0; i < 3; ++i)
+         mVertexNormals[v[i]] += n;
+      const F32 minU = std::min({t0.x, t1.x, t2.x}), maxU = std::max({t0.x, t1.x, t2.x});
+      const F32 minV = std::min({t0.y, t1.y, t2.y}), maxV = std::max({t0.y, t1.y, t2.y});
+      for (U32 cy = 0; cy < GridCells; ++cy)
+         for (U32 cx = 0; cx < GridCells; ++cx)
+         {
+            const F32 u0 = g.texStart.x + cx * cellSize.x, v0 = g.texStart.y + cy * cellSize.y;
+            if (maxU >= u0 && minU <= u0 + cellSize.x && maxV >= v0 && minV <= v0 + cellSize.y)
+               mCells[cx + GridCells * cy].push_back(U16(t));
+         }
+   }
+   for (Point3F& n : mVertexNormals)
+      normalizeIfLong(n);
+}
+
+bool lxAtlasLightMap::insideTriangle(U32 triangle, const Point2F& uv, F32& a, F32& b) const
+{
+   const U16* v = &mGeometry.indices[triangle * 3];
+   const Point2F& p0 = mGeometry.texCoords[v[0]];
+   const Point2F e1 = mGeometry.texCoords[v[1]] - p0, e2 = mGeometry.texCoords[v[2]] - p0;
+   const Point2F d = uv - p0;
+   const F32 det = e1.x * e2.y - e1.y * e2.x;
+   if (det == 0.0f)
+      return false;
+   a = (d.x * e2.y - d.y * e2.x) / det;
+   b = (e1.x * d.y - e1.y * d.x) / det;
+   return a >= 0.0f && b >= 0.0f && a + b <= 1.0f;
+}
+
+S32 lxAtlasLightMap::findTriangle(const Point2F& uv, F32& a, F32& b)
+{
+   if (mLastTriangle >= 0 && insideTriangle(U32(mLastTriangle), uv, a, b))
+      return mLastTriangle;
+   const lxAtlasChunkGeometry& g = mGeometry;
+   if (!(g.texExtent.x > 0.0f) || !(g.texExtent.y > 0.0f))
+      return -1;
+   const auto cellOf = [](F32 at, F32 start, F32 extent) {
+      const F32 cell = (at - start) / extent * GridCells;
+      return U32(std::clamp(cell, 0.0f, F32(GridCells - 1)));
+   };
+   const U32 cx = cellOf(uv.x, g.texStart.x, g.texExtent.x);
+   const U32 cy = cellOf(uv.y, g.texStart.y, g.texExtent.y);
+   for (U16 t : mCells[cx + GridCells * cy])
+      if (insideTriangle(t, uv, a, b))
+         return mLastTriangle = t;
+   return -1;
+}
+
+void lxAtlasLightMap::lightLexels(SceneLight* light)
+{
+   if (!light)
+      return;
+   const U32 start = Platform::getTickCount();
+   const ZoneGate gate = zoneGate(*light, light->zone[0] == 0 || light->zone[1] == 0);
+   if (gate.any())
+   {
+      ModelScope scope(light);
+      if (scope.model().canReach(mWorldBox))
+      {
+         const U32 mask = currentQualityMask();
+         const bool shadows = shadowsTested(*light);
+         for (U32 y = 0; y < mHeight; ++y)
+            for (U32 x = 0; x < mWidth; ++x)
+               if (!(y & mask) && !(x & mask))
+                  lightLexel(scope.model(), *light, x, y, gate, shadows);
+      }
+   }
+   LightingStats::get().terrainLexelTime += F32(Platform::getTickCount() - start);
+}
+
+void lxAtlasLightMap::lightLexel(lxLightingModel& model, SceneLight& light, U32 x, U32 y,
+                                 const ZoneGate& gate, bool shadows)
+{
+   ++LightingStats::get().terrainLexelCount;
+   const lxAtlasChunkGeometry& g = mGeometry;
+   const F32 step = 1.0f / F32(mWidth);
+   const Point2F uv(g.texStart.x + F32(x) * g.texExtent.x * step,
+                    g.texStart.y + F32(y) * g.texExtent.y * step);
+   F32 a = 0, b = 0;
+   const S32 triangle = findTriangle(uv, a, b);
+   if (triangle < 0)
+      return;
+   const U16* v = &g.indices[U32(triangle) * 3];
+   const F32 w0 = 1.0f - a - b;
+   Point3F point = g.positions[v[0]] * w0 + g.positions[v[1]] * a + g.positions[v[2]] * b;
+   Point3F normal = mVertexNormals[v[0]] * w0 + mVertexNormals[v[1]] * a + mVertexNormals[v[2]] * b;
+   if (mInstance)
+   {
+      mInstance->getTransform().mulPointInPlace(point);
+      mInstance->getTransform().mulVectorInPlace(normal);
+   }
+   normalizeIfLong(normal);
+   ColorF diffuse(0, 0, 0, 1), ambient(0, 0, 0, 1);
+   Point3F vector(0, 0, 0);
+   model.lightAt(point, normal, diffuse, ambient, vector);
+   ColorF& c = lexel(x, y);
+   if (gate.diffuse && diffuseCounts(diffuse))
+   {
+      RayInfo hit;
+      Container* container = shadows && mInstance ? mInstance->getContainer() : nullptr;
+      if (!container || !container->castRay(point + normal * 0.1f, lightPoint(light, point),
+                                            ShadowCasterObjectMask, &hit))
+         c = SceneLighting::addColors(c, diffuse);
+   }
+   if (gate.ambient && (ambient.red > 0.0f || ambient.green > 0.0f || ambient.blue > 0.0f))
+      c = SceneLighting::addColors(c, ambient);
 }

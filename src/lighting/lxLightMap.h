@@ -21,6 +21,7 @@
 #include "core/color.h"
 #include "core/vector.h"
 #include "lighting/sceneLight.h"
+#include "math/mBox.h"
 #include "math/mPoint.h"
 
 #include <vector>
@@ -142,4 +143,57 @@ private:
    void lightLexel(lxLightingModel& model, SceneLight& light, U32 x, U32 y, F32 half, bool shadows, bool diffuseAllowed);
 
    TerrainBlock* mTerrain;
+};
+
+// What the streamed terrain hands a chunk's light map: the chunk's triangle
+// list (three indices each) over per-vertex positions (object space) and
+// texture coordinates, its local box and the texture-space rectangle the
+// map covers.
+struct lxAtlasChunkGeometry
+{
+   std::vector<Point3F> positions;
+   std::vector<Point2F> texCoords;
+   std::vector<U16> indices;
+   Box3F localBox;
+   Point2F texStart{0, 0};
+   Point2F texExtent{1, 1};
+};
+
+// The light map of one streamed-terrain chunk. The map is square: lexel
+// (x, y) stands at texture coordinate start + (x, y) x extent / width; its
+// triangle is found through an 8 x 8 grid over the rectangle (the last
+// triangle found is tried first), and its position and normal interpolated
+// and taken into the world by the instance's transform. Lexels on no
+// triangle stay black; with the quality mask only every second or fourth
+// row and column is lit.
+class lxAtlasLightMap : public lxLightMap
+{
+public:
+   static constexpr U32 GridCells = 8;
+
+   lxAtlasLightMap(U32 width, U32 height, SceneObject* instance, lxAtlasChunkGeometry geometry);
+
+   // The chunk's world box and the triangle grid and normals.
+   void prepare() override;
+   void lightLexels(SceneLight* light) override;
+   void mergeLighting(GBitmap* target, S32 x0, S32 y0) { mergeIntoAtlasBitmap(target, x0, y0); }
+
+   // The triangle under a texture coordinate and its barycentric weights
+   // (of its second and third vertex); -1 for none.
+   S32 findTriangle(const Point2F& uv, F32& a, F32& b);
+   const Box3F& getWorldBox() const { return mWorldBox; }
+   const std::vector<U16>& getCell(U32 cx, U32 cy) const { return mCells[cx + GridCells * cy]; }
+
+private:
+   bool insideTriangle(U32 triangle, const Point2F& uv, F32& a, F32& b) const;
+   void lightLexel(lxLightingModel& model, SceneLight& light, U32 x, U32 y, const ZoneGate& gate,
+                   bool shadows);
+
+   SceneObject* mInstance;
+   lxAtlasChunkGeometry mGeometry;
+   Box3F mWorldBox;
+   std::vector<std::vector<U16>> mCells;
+   std::vector<Point3F> mFaceNormals;
+   std::vector<Point3F> mVertexNormals;
+   S32 mLastTriangle = -1;
 };

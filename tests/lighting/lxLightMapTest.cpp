@@ -159,6 +159,115 @@ TEST(LightMapMerges, LexelsOutsideTheBitmapAreSkippedWithOneWarning)
    }
 }
 
+// --- a streamed-terrain chunk's map ---------------------------------------------------------------
+
+// A flat chunk over world (0..8, 0..8, 0), texture coordinates 0..1, as two
+// triangles (or only the first, below the diagonal u = v).
+lxAtlasChunkGeometry flatChunk(bool bothTriangles)
+{
+   lxAtlasChunkGeometry chunk;
+   chunk.positions = {{0, 0, 0}, {8, 0, 0}, {8, 8, 0}, {0, 8, 0}};
+   chunk.texCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+   chunk.indices = {0, 1, 2};
+   if (bothTriangles)
+      chunk.indices.insert(chunk.indices.end(), {0, 2, 3});
+   chunk.localBox = Box3F(0, 0, -1, 8, 8, 1);
+   return chunk;
+}
+
+SceneLight atlasSun()
+{
+   SceneLight light;
+   light.type = SceneLight::Vector;
+   light.direction.set(0, 0, -1);
+   light.color.set(1, 1, 1, 1);
+   light.zone[0] = 0;
+   return light;
+}
+
+std::string atlasPattern(lxAtlasLightMap& map)
+{
+   std::string rows;
+   for (U32 y = 0; y < map.getHeight(); ++y)
+   {
+      for (U32 x = 0; x < map.getWidth(); ++x)
+         rows += map.lexel(x, y).red > 0.0f ? '#' : '.';
+      rows += '\n';
+   }
+   return rows;
+}
+
+class AtlasLightMapTest : public testing::Test
+{
+protected:
+   static void SetUpTestSuite() { startConsoleAndSimulation(); }
+   static void TearDownTestSuite() { stopConsoleAndSimulation(); }
+   void SetUp() override
+   {
+      LightManager::prefs() = LightManager::Prefs();
+      LightingStats::get().reset();
+   }
+   void TearDown() override { LightManager::prefs() = LightManager::Prefs(); }
+};
+
+TEST_F(AtlasLightMapTest, QualityTwoLightsOneLexelInSixteenAndTheMergeFillsTheBlocks)
+{
+   const struct
+   {
+      S32 quality;
+      U32 lit;
+   } cases[] = {{0, 64}, {1, 16}, {2, 4}, {3, 64}, {9, 64}};
+   for (const auto& c : cases)
+   {
+      LightManager::prefs().lightingProfileQuality = c.quality;
+      LightingStats::get().reset();
+      lxAtlasLightMap map(8, 8, nullptr, flatChunk(true));
+      map.prepare();
+      SceneLight light = atlasSun();
+      map.lightLexels(&light);
+      U32 lit = 0;
+      for (const ColorF& lexel : map.getLexelColors())
+         lit += lexel.red > 0.0f ? 1 : 0;
+      EXPECT_EQ(c.lit, lit) << c.quality;
+      EXPECT_EQ(S32(c.lit), LightingStats::get().terrainLexelCount) << c.quality;
+      GBitmap target(8, 8, false, GFXFormatR8G8B8A8);
+      map.mergeLighting(&target, 0, 0);
+      for (U32 y = 0; y < 8; ++y)
+         for (U32 x = 0; x < 8; ++x)
+            EXPECT_EQ(255, target.getAddress(x, y)[2]) << c.quality << " at " << x << "," << y;
+   }
+}
+
+TEST_F(AtlasLightMapTest, LexelsOnNoTriangleStayBlack)
+{
+   lxAtlasLightMap map(4, 4, nullptr, flatChunk(false));
+   map.prepare();
+   SceneLight light = atlasSun();
+   map.lightLexels(&light);
+   EXPECT_EQ("####\n.###\n..##\n...#\n", atlasPattern(map));
+   F32 a = 0, b = 0;
+   EXPECT_EQ(0, map.findTriangle(Point2F(0.75f, 0.25f), a, b));
+   EXPECT_EQ(-1, map.findTriangle(Point2F(0.25f, 0.75f), a, b));
+   // The triangle is listed in the cells its texture rectangle overlaps.
+   EXPECT_EQ(1u, map.getCell(7, 0).size());
+   EXPECT_EQ(1u, map.getCell(0, 7).size());
+}
+
+TEST_F(AtlasLightMapTest, LightsThatCannotReachTheChunkCostOnlyTheBoxTest)
+{
+   lxAtlasLightMap map(4, 4, nullptr, flatChunk(true));
+   map.prepare();
+   SceneLight far = pointLight(Point3F(500, 500, 5), 1, ColorF(1, 1, 1, 1), SceneLight::SGStaticPoint);
+   far.zone[0] = 0;
+   map.lightLexels(&far);
+   EXPECT_EQ(0, LightingStats::get().terrainLexelCount);
+   SceneLight near = pointLight(Point3F(4, 4, 3), 3, ColorF(1, 1, 1, 1), SceneLight::SGStaticPoint);
+   near.zone[0] = 0;
+   map.lightLexels(&near);
+   EXPECT_EQ(16, LightingStats::get().terrainLexelCount);
+   EXPECT_GT(map.lexel(2, 2).red, map.lexel(0, 0).red);
+}
+
 // --- a terrain block's map -------------------------------------------------------------------------
 
 // A shadow caster: a box that stops every ray through it.
