@@ -459,3 +459,42 @@ void lxAtlasLightMap::lightLexel(lxLightingModel& model, SceneLight& light, U32 
    if (gate.ambient && (ambient.red > 0.0f || ambient.green > 0.0f || ambient.blue > 0.0f))
       c = SceneLighting::addColors(c, ambient);
 }
+
+// --- planar surfaces' rules -------------------------------------------------------------------------
+
+bool lxPlanarRules::isInsideWinding(const Point3F& normal, const std::vector<Point3F>& winding,
+                                    const Point3F& lexel)
+{
+   const size_t n = winding.size();
+   for (size_t i = 0; i < n; ++i)
+   {
+      const Point3F& start = winding[i];
+      const Point3F edge = winding[(i + 1) % n] - start;
+      if (mDot(normal, mCross(edge, lexel - start)) < 0.0f)
+         return false;
+   }
+   return true;
+}
+
+U32 lxPlanarRules::countSharedPoints(const std::vector<U32>& a, const std::vector<U32>& b)
+{
+   U32 shared = 0;
+   for (U32 point : a)
+      if (std::find(b.begin(), b.end(), point) != b.end())
+         ++shared;
+   return shared;
+}
+
+bool lxPlanarRules::SelfShadow::shadows(S32 hit, U32 sharedPoints, bool insideLexel)
+{
+   if (hit < 0 || sharedPoints == 0)
+      return true;
+   if (sharedPoints >= 2)
+      return false;
+   const bool remembered = std::find(mRemembered.begin(), mRemembered.end(), hit) != mRemembered.end();
+   if (!insideLexel)
+      return remembered;
+   if (!remembered)
+      mRemembered.push_back(hit);
+   return true;
+}

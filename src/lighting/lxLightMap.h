@@ -197,3 +197,32 @@ private:
    std::vector<Point3F> mVertexNormals;
    S32 mLastTriangle = -1;
 };
+
+// The rules an interior surface's light map lights by, apart from the
+// interior itself: which grid points lie on the surface and which of the
+// interior's own surfaces shadow it.
+namespace lxPlanarRules
+{
+// A lexel lies inside the surface unless it is outside one of its edges:
+// normal . (edge x (lexel - edge start)) < 0 for an edge of the winding
+// (points in order, the last joined to the first). Outside lexels are
+// border lexels: they are lit too, but trust fewer shadows.
+bool isInsideWinding(const Point3F& normal, const std::vector<Point3F>& winding,
+                     const Point3F& lexel);
+// How many point indices two windings share.
+U32 countSharedPoints(const std::vector<U32>& a, const std::vector<U32>& b);
+
+// Whether a shadow ray that hit the interior's own surface `hit` (-1: no
+// surface) shadows the lexel. A surface sharing two or more points with the
+// lit one is its neighbour across an edge and never shadows it; one sharing
+// none always does; one sharing a single corner shadows inside lexels (and
+// is remembered) and border lexels only when an inside lexel remembered it.
+class SelfShadow
+{
+public:
+   bool shadows(S32 hit, U32 sharedPoints, bool insideLexel);
+
+private:
+   std::vector<S32> mRemembered;
+};
+} // namespace lxPlanarRules

@@ -159,6 +159,55 @@ TEST(LightMapMerges, LexelsOutsideTheBitmapAreSkippedWithOneWarning)
    }
 }
 
+// --- interior surfaces' rules -----------------------------------------------------------------------
+
+TEST(PlanarRules, LexelsOutsideAnEdgeAreBorderLexels)
+{
+   // A unit square turning counter-clockwise about +z.
+   const std::vector<Point3F> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+   const struct
+   {
+      Point3F lexel;
+      bool inside;
+   } cases[] = {{{0.5f, 0.5f, 0}, true},  {{0, 0, 0}, true},     {{1, 0.5f, 0}, true},
+                {{1.1f, 0.5f, 0}, false}, {{0.5f, -0.1f, 0}, false}, {{-2, 2, 0}, false},
+                {{0.5f, 0.5f, 3}, true}};
+   for (const auto& c : cases)
+      EXPECT_EQ(c.inside, lxPlanarRules::isInsideWinding(Point3F(0, 0, 1), square, c.lexel))
+          << c.lexel.x << "," << c.lexel.y;
+   // Seen from the other side every lexel off the edges is outside.
+   EXPECT_FALSE(lxPlanarRules::isInsideWinding(Point3F(0, 0, -1), square, Point3F(0.5f, 0.5f, 0)));
+}
+
+TEST(PlanarRules, AdjacentSurfacesDoNotShadow)
+{
+   // Surface 0 is lit; 1 shares its edge (points 1, 2), 2 one corner
+   // (point 2), 3 nothing.
+   const std::vector<U32> lit = {0, 1, 2, 3};
+   EXPECT_EQ(2u, lxPlanarRules::countSharedPoints(lit, {1, 2, 5, 6}));
+   EXPECT_EQ(1u, lxPlanarRules::countSharedPoints(lit, {2, 7, 8}));
+   EXPECT_EQ(0u, lxPlanarRules::countSharedPoints(lit, {9, 10, 11}));
+   const struct
+   {
+      S32 hit;
+      U32 shared;
+      bool inside, shadows;
+   } steps[] = {
+       {1, 2, true, false},  // the neighbour across the edge never shadows
+       {1, 2, false, false},
+       {3, 0, false, true},  // an unrelated surface always does
+       {-1, 2, false, true}, // so does a hit on no surface
+       {4, 1, false, false}, // a corner neighbour not seen inside: border lexels lit
+       {2, 1, true, true},   // a corner neighbour shadows inside lexels...
+       {2, 1, false, true},  // ...and then the border lexels too
+       {4, 1, false, false},
+   };
+   lxPlanarRules::SelfShadow rule;
+   for (size_t i = 0; i < std::size(steps); ++i)
+      EXPECT_EQ(steps[i].shadows, rule.shadows(steps[i].hit, steps[i].shared, steps[i].inside))
+          << "step " << i;
+}
+
 // --- a streamed-terrain chunk's map ---------------------------------------------------------------
 
 // A flat chunk over world (0..8, 0..8, 0), texture coordinates 0..1, as two
