@@ -22,10 +22,7 @@ constexpr F32 kByteScale = 0.0039215f;
 
 U8 toByte(F32 value)
 {
-   const F32 scaled = value * 255.0f;
-   if (!(scaled > 0.0f))
-      return 0;
-   return scaled >= 255.0f ? 255 : U8(scaled);
+   return lxLightMap::channelToByte(value);
 }
 
 // A zero vector stays zero.
@@ -190,6 +187,14 @@ void lxLightMap::blendPlanarPixel(const ColorF& colour, const ColorF& direction,
       blended.normalize();
    for (U32 i = 0; i < 3; ++i)
       directionPixel[i] = toByte(blended[2 - i] * 0.5f + 0.5f);
+}
+
+U8 lxLightMap::channelToByte(F32 value)
+{
+   const F32 scaled = value * 255.0f;
+   if (!(scaled > 0.0f))
+      return 0;
+   return scaled >= 255.0f ? 255 : U8(scaled);
 }
 
 // --- shared rules ---------------------------------------------------------------------------------

@@ -86,6 +86,9 @@ public:
    // then each lexel blended into the three-byte pixels (x0 + x, y0 + y) of
    // the light map (blue, green, red) and the direction map (z, y, x).
    void mergeIntoPlanarBitmaps(GBitmap* lightMap, GBitmap* directionMap, S32 x0, S32 y0);
+   // A channel as a byte: x 255, truncated, clamped to 0..255 (a value that
+   // is not a number gives 0).
+   static U8 channelToByte(F32 value);
    // One lexel's blend into a light-map pixel and a direction pixel.
    static void blendPlanarPixel(const ColorF& colour, const ColorF& direction, U8* lightPixel,
                                 U8* directionPixel);
