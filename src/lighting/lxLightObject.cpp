@@ -164,7 +164,8 @@ bool lxLightObject::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   markDirty(0xFFFFFFFF);
+   if (!isGhost())
+      markDirty(0xFFFFFFFF);
    return true;
 }
 
