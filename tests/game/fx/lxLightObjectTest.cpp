@@ -4,11 +4,13 @@
 // plane, the model chosen, the light-group answer, refused datablocks,
 // following only on the host, and the datablock against the golden bits of
 // tests/fixtures/game/fx/makeLightObjectBits.py.
+#include "../gameViewTestSupport.h"
 #include "fxTestSupport.h"
 #include "game/fx/volumeLight.h"
 #include "lighting/lightManager.h"
 #include "lighting/lxLightObject.h"
 #include "lighting/lxLightingModel.h"
+#include "sceneGraph/sceneGraph.h"
 
 namespace
 {
@@ -341,5 +343,47 @@ TEST_F(LightObjectTest, DatablockTravelsAsTheGolden)
    lxLightObjectData partial;
    partial.unpackData(&cut);
    EXPECT_TRUE(cut.hasError());
+}
+// A client object of a light group gets the group's static lights, marked
+// as assigned to it, through the hooks the light objects install.
+class LightGroupTest : public GameViewTest
+{
+};
+
+TEST_F(LightGroupTest, ObjectsOfALightGroupGetItsStaticLightsAssigned)
+{
+   eval("datablock lxLightObjectData(GroupStaticData) { StaticLight = 1; Colour = \"1 0 0 1\";"
+        " Radius = 20; };"
+        "datablock lxLightObjectData(GroupDynamicData) { Colour = \"0 1 0 1\"; Radius = 20; };"
+        "new lxLightObject(GroupStatic) { dataBlock = GroupStaticData; position = \"0 0 12\"; };"
+        "new lxLightObject(GroupDynamic) { dataBlock = GroupDynamicData; position = \"1 0 12\"; };");
+   for (const char* name : {"GroupStaticData", "GroupDynamicData", "GroupStatic", "GroupDynamic"})
+      mMade.emplace_back(Sim::findObject(name));
+   exchange();
+   const auto ghost = [&](const char* name) {
+      auto* object = dynamic_cast<NetObject*>(Sim::findObject(name));
+      return dynamic_cast<lxLightObject*>(mClient->resolveGhost(mHost->getGhostIndex(object)));
+   };
+   lxLightObject* lamp = ghost("GroupStatic");
+   lxLightObject* other = ghost("GroupDynamic");
+   ASSERT_TRUE(lamp && other);
+
+   ViewProbeBox* box = addBox(Point3F(0, 0, 10), 1);
+   box->setLightGroupName("GroupStatic;GroupDynamic");
+   box->resolveLightGroups(mHost);
+   ASSERT_EQ(2u, box->getLightIds().size());
+   LightManager* manager = gClientSceneGraph->getLightManager();
+   ASSERT_TRUE(manager);
+   manager->registerLights(false);
+   manager->setupLights(box);
+   const SceneLight* staticLight = &lamp->getSceneLight();
+   const SceneLight* dynamicLight = &other->getSceneLight();
+   const auto& best = manager->getBestLights();
+   EXPECT_NE(best.end(), std::find(best.begin(), best.end(), staticLight));
+   EXPECT_NE(best.end(), std::find(best.begin(), best.end(), dynamicLight));
+   EXPECT_TRUE(staticLight->assignedToObject);
+   EXPECT_FALSE(dynamicLight->assignedToObject);
+   manager->clearBestLights();
+   manager->unregisterAllLights();
 }
 } // namespace
