@@ -900,6 +900,15 @@ void ResManager::dropInstance(ResourceObject* entry)
    destroyInstance(entry);
 }
 
+bool ResManager::forget(const char* fullPath)
+{
+   ResourceObject* entry = lookup(fullPath);
+   if (!entry || entry->mLockCount > 0)
+      return false;
+   freeEntry(entry);
+   return true;
+}
+
 bool ResManager::getCrc(const char* fullPath, U32& crcOut, U32 initialCrc)
 {
    ResourceObject* entry = lookup(fullPath);

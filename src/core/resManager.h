@@ -257,6 +257,9 @@ public:
    void purge();
    ResourceObject* reload(const char* fullPath, bool computeCrc = false);
    void dropInstance(ResourceObject* entry);
+   // Forgets the entry of a full path that holds no lock (its instance
+   // too); false when it is unknown or locked.
+   bool forget(const char* fullPath);
    // CRC-32 of the file's bytes from initialCrc; false for an unknown path, an
    // entry neither on disk nor in an archive, or a locked one.
    bool getCrc(const char* fullPath, U32& crcOut, U32 initialCrc = U32_MAX);

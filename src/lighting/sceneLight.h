@@ -51,6 +51,8 @@ struct SceneLight
    bool assignedToObject = false;
    bool castsShadows = true;
    bool diffuseRestrictZone = false;
+   // The ambient share only reaches surfaces in the light's own zones.
+   bool ambientRestrictZone = false;
    // The zones the light stands in (at most two); -1 for none.
    S32 zone[2] = {-1, -1};
    F32 localAmbientAmount = 0.0f;

@@ -119,6 +119,9 @@ bool setCurrentDirectory(const char* path);
 
 // A plain file (a directory, device, pipe or socket is not); false for null or "".
 bool isFile(const char* path);
+// A plain file itself: a symbolic link (whatever it points to) is not
+// (lstat); false for null or "".
+bool isPlainFileNoFollow(const char* path);
 // Size of a plain file (low 32 bits), -1 for anything else.
 S32 getFileSize(const char* path);
 bool directoryExists(const char* path);

@@ -417,6 +417,15 @@ bool Platform::isFile(const char* path)
    return statPath("Platform::isFile", path, st) && S_ISREG(st.st_mode);
 }
 
+bool Platform::isPlainFileNoFollow(const char* path)
+{
+   std::string real;
+   if (!path || !*path || !resolvePath("Platform::isPlainFileNoFollow", path, real))
+      return false;
+   struct stat st;
+   return lstat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 S32 Platform::getFileSize(const char* path)
 {
    struct stat st;

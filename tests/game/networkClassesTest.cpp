@@ -113,6 +113,9 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    objects.insert(objects.end(), {"AtlasInstance", "AtlasInstance2"});
    // The volume lights and the decal projectors level makers place.
    objects.insert(objects.end(), {"VolumeLight", "lxDecalProjector"});
+   // The light objects.
+   objects.insert(objects.end(), {"lxLightObject", "lxUniversalStaticLight"});
+   dataBlocks.insert(dataBlocks.end(), {"lxLightObjectData", "lxUniversalStaticLightData"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));

@@ -100,20 +100,35 @@ void fxLightData::registerFields()
    f("LerpRotation", TypeBool, Offset(lerpRotation, fxLightData));
 }
 
-namespace
-{
-void writeByte(BitStream* stream, bool value)
+void fxLightBytes::writeByte(BitStream* stream, bool value)
 {
    stream->write(U8(value ? 1 : 0));
 }
 
-bool readByte(BitStream* stream)
+bool fxLightBytes::readByte(BitStream* stream)
 {
    U8 value = 0;
    stream->read(&value);
    return value != 0;
 }
 
+void fxLightBytes::writeBytes(BitStream* stream, std::initializer_list<bool> values)
+{
+   for (bool value : values)
+      writeByte(stream, value);
+}
+
+void fxLightBytes::readBytes(BitStream* stream, std::initializer_list<bool*> values)
+{
+   for (bool* value : values)
+      *value = readByte(stream);
+}
+
+using fxLightBytes::readByte;
+using fxLightBytes::writeByte;
+
+namespace
+{
 void writeFloats(BitStream* stream, std::initializer_list<F32> values)
 {
    for (F32 value : values)

@@ -32,7 +32,18 @@
 #include "gfx/texture/gfxTextureHandle.h"
 #include "lighting/sceneLight.h"
 
+#include <initializer_list>
+
 class GFXDevice;
+
+// The light datablocks' bools: one byte 0 or 1 each, read as "not zero".
+namespace fxLightBytes
+{
+void writeByte(BitStream* stream, bool value);
+bool readByte(BitStream* stream);
+void writeBytes(BitStream* stream, std::initializer_list<bool> values);
+void readBytes(BitStream* stream, std::initializer_list<bool*> values);
+} // namespace fxLightBytes
 
 // The flares' line of sight from the camera of the connection to the server
 // to target, cast through the client container with mask. The control

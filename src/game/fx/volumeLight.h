@@ -5,16 +5,16 @@
 // shootDistance. The shafts are drawn additively among the translucent
 // objects, texture x vertex colour, alpha above 0 only, no lighting, no
 // culling and no depth writes. Everything else (the light, its flare and
-// icon) is the animated light's.
+// icon) is the light object's, whose lxLightObjectData it takes.
 //
-// Object update, after fxLight's part: a flag for volumeMask, then the
+// Object update, after lxLightObject's part: a flag for volumeMask, then the
 // object-to-world transform (BitStream::writeTransform), texture (string
 // of at most 255 characters), lpDistance, shootDistance, xExtent, yExtent
 // (floats), subdivideU, subdivideV (32-bit integers), footColor, tailColor
 // (four bytes r g b a each, channel x 255). Main thread only.
 #pragma once
 
-#include "game/fx/fxLight.h"
+#include "lighting/lxLightObject.h"
 #include "gfx/gfxPrimitiveBuffer.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/gfxVertexTypes.h"
@@ -50,10 +50,10 @@ void buildVertices(const VolumeLightShape& shape, std::vector<GFXVertexPCT>& out
 void buildIndices(U32 vertexCount, std::vector<U16>& out);
 } // namespace VolumeLightGeometry
 
-class VolumeLight : public fxLight
+class VolumeLight : public lxLightObject
 {
 public:
-   typedef fxLight Parent;
+   typedef lxLightObject Parent;
    DECLARE_CONOBJECT(VolumeLight);
    static void registerFields();
 

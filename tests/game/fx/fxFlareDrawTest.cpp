@@ -275,7 +275,7 @@ TEST_F(FlareDrawTest, BlendModesAndAnUnknownOneAsModeZero)
 }
 TEST_F(FlareDrawTest, VolumeLightShaftsDrawAdditivelyWithoutDepthWrites)
 {
-   eval("datablock fxLightData(VolumeTestData) { FlareOn = 0; };");
+   eval("datablock lxLightObjectData(VolumeTestData) { FlareOn = 0; };");
    mMade.emplace_back(Sim::findObject("VolumeTestData"));
    eval("new VolumeLight(TestShafts) { dataBlock = VolumeTestData; position = \"0 0 10\";"
         " texture = \"common/lighting/near\"; subdivideU = 2; subdivideV = 3; };"

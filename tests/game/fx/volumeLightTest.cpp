@@ -23,8 +23,8 @@ protected:
    VolumeLight* volume(const std::string& fields)
    {
       const std::string name = "VolumeData" + std::to_string(++sCount);
-      fxEval("datablock fxLightData(" + name + ") { LightOn = 1; };");
-      keep(find<fxLightData>(name.c_str()));
+      fxEval("datablock lxLightObjectData(" + name + ") { LightOn = 1; };");
+      keep(find<lxLightObjectData>(name.c_str()));
       const std::string object = "Volume" + std::to_string(sCount);
       fxEval("new VolumeLight(" + object + ") { dataBlock = " + name + "; " + fields + " };");
       return keep(find<VolumeLight>(object.c_str()));
@@ -200,7 +200,7 @@ TEST_F(VolumeLightTest, FieldsBoxAndEdits)
 TEST_F(VolumeLightTest, UpdateTravelsAsTheGolden)
 {
    const std::vector<U8> golden = fxFixture("volumeLightUpdate.bin");
-   ASSERT_EQ(60u, golden.size());
+   ASSERT_EQ(61u, golden.size());
    VolumeLight* host = volume("texture = \"ZQ\"; lpDistance = 2; shootDistance = 10; xExtent = 4;"
                               " yExtent = 3; subdivideU = 2; subdivideV = 3;"
                               " footColor = \"1 0.5 0 0.2\"; tailColor = \"0 0 1 0\";");
@@ -248,7 +248,7 @@ TEST_F(VolumeLightTest, UpdateTravelsAsTheGolden)
 TEST_F(VolumeLightTest, HostSubdivisionsAreClampedWithAWarning)
 {
    std::vector<U8> in = fxFixture("volumeLightHugeSubdivisions.bin");
-   ASSERT_EQ(60u, in.size());
+   ASSERT_EQ(61u, in.size());
    ConsoleCapture console;
    BitStream read(in.data(), S32(in.size()));
    GhostVolumeLight ghost;
