@@ -301,6 +301,9 @@ public:
                        Convex* workingList);
 
    // --- zones and portals (interiorZones.cpp) ----------------------------------------------
+   // The most zone visits one traversal makes (paths through portals can
+   // be exponential in the zone count); the last prints a warning.
+   static constexpr U32 MaxZoneVisits = 8192;
    // The zones seen from point (interior space) through the portals from
    // startZone: visible[z] set for each (room for mZones.size()). True when
    // the outside is seen; a start zone of -1 sees everything.
