@@ -109,6 +109,9 @@ public:
    AudioEnvironment* mAudioEnvironment = nullptr;
    bool mShowTerrainInside = false;
 
+protected:
+   U32 mCrc = 0;
+
 private:
    bool loadResource();
    bool addClientSide();
@@ -119,7 +122,6 @@ private:
    void unpackAudio(BitStream* stream);
 
    Resource<InteriorResource> mInteriorRes;
-   U32 mCrc = 0;
    StringTableEntry mSkinBase = nullptr;
    S32 mForcedDetailLevel = -1;
    bool mAlarmMode = false;

@@ -113,6 +113,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    objects.insert(objects.end(), {"AtlasInstance", "AtlasInstance2"});
    // The volume lights and the decal projectors level makers place.
    objects.insert(objects.end(), {"VolumeLight", "lxDecalProjector"});
+   // Placed buildings.
+   objects.insert(objects.end(), {"InteriorInstance"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));

@@ -1,0 +1,339 @@
+// Placed interiors over a local connection pair, on the two-room house of
+// tests/fixtures/interior/makeInteriorFixtures.py (rooms 0..10 and 11..21
+// along x, the front door at x = 0, y 4..6, z 0..8): the updates against
+// tests/fixtures/game/makeInteriorBits.py, the ghost's checks of the file a
+// host names, zones, the inside scale, isPointInside, the light map under
+// an object, the detail selection and setDetailLevel through the pair.
+#include "../gameViewTestSupport.h"
+#include "../../fileTestSupport.h"
+
+#include "core/bitStream.h"
+#include "core/resManager.h"
+#include "interior/interiorInstance.h"
+#include "interior/interiorRes.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneState.h"
+#include "sim/container.h"
+
+#include <filesystem>
+
+// A client's copy, made without a connection's ghosting.
+class GhostInterior : public InteriorInstance
+{
+public:
+   GhostInterior() { mNetFlags |= IsGhost; }
+   void setCrc(U32 crc) { mCrc = crc; }
+};
+
+namespace
+{
+std::vector<U8> interiorBits(const std::string& name)
+{
+   return readFileBytes(std::string(THAUM_FIXTURES) + "/game/" + name);
+}
+
+void readBits(InteriorInstance& object, std::vector<U8> bytes)
+{
+   bytes.resize(bytes.size() + 8);
+   BitStream in(bytes.data(), U32(bytes.size()));
+   object.unpackUpdate(nullptr, &in);
+   EXPECT_FALSE(in.hasError());
+}
+
+std::vector<U8> packBits(InteriorInstance& object, U32 mask)
+{
+   U8 out[512] = {};
+   BitStream stream(out, sizeof(out));
+   object.packUpdate(nullptr, mask, &stream);
+   return std::vector<U8>(out, out + (stream.getCurPos() + 7) / 8);
+}
+
+const char* const kHouse = "common/interiors/house.dif";
+
+class InteriorInstanceTest : public GameViewTest
+{
+protected:
+   void SetUp() override
+   {
+      GameViewTest::SetUp();
+      mSaved = std::filesystem::current_path();
+      std::filesystem::create_directories(mRoot / "common/interiors");
+      TempDir made;
+      commandOutput(std::string("python3 '") + THAUM_FIXTURES +
+                    "/interior/makeInteriorFixtures.py' '" + made.path() + "'");
+      for (const char* name : {"house.dif", "alarm.dif", "twoLevels.dif"})
+         std::filesystem::copy_file(made / name, mRoot / (std::string("common/interiors/") + name));
+      std::filesystem::current_path(mRoot.path());
+      ResManager::create();
+      ResourceManager->registerExtension(".dif", createInteriorResource);
+      const char* paths[] = {"common"};
+      ResourceManager->setModPaths(1, paths);
+   }
+   void TearDown() override
+   {
+      GameViewTest::TearDown();
+      ResManager::destroy();
+      std::filesystem::current_path(mSaved);
+   }
+
+   InteriorInstance* place(const char* file, const char* position)
+   {
+      eval(std::string("$placed = new InteriorInstance() { interiorFile = \"") + file +
+           "\"; position = \"" + position + "\"; };");
+      auto* object = dynamic_cast<InteriorInstance*>(Sim::findObject(Con::getVariable("placed")));
+      if (object)
+         mMade.emplace_back(object);
+      return object;
+   }
+   InteriorInstance* ghostOf(InteriorInstance* server)
+   {
+      exchange();
+      const S32 index = mHost->getGhostIndex(server);
+      return index < 0 ? nullptr : dynamic_cast<InteriorInstance*>(mClient->resolveGhost(index));
+   }
+   // A ghost added as the ghosting adds one: false when refused.
+   bool addGhost(const char* file, U32 crc, std::string* packetError)
+   {
+      NetConnection::clearPacketError();
+      auto* ghost = new GhostInterior;
+      ghost->mInteriorFileName = StringTable::insert(file);
+      ghost->setCrc(crc);
+      ConsoleCapture quiet;
+      const bool added = ghost->registerObject();
+      *packetError = NetConnection::getPacketError();
+      NetConnection::clearPacketError();
+      if (added)
+         ghost->deleteObject();
+      else
+         delete ghost;
+      return added;
+   }
+
+   TempDir mRoot;
+   std::filesystem::path mSaved;
+};
+
+TEST_F(InteriorInstanceTest, TheUpdatesAreTheGoldenAndReadBack)
+{
+   GhostInterior ghost;
+   readBits(ghost, interiorBits("interiorInitial.bin"));
+   EXPECT_EQ(0x1234ABCDu, ghost.getFileCrc());
+   EXPECT_STREQ("Z[$]", ghost.mInteriorFileName);
+   EXPECT_STREQ("{}", ghost.getSkinBase());
+   EXPECT_TRUE(ghost.mShowTerrainInside);
+   EXPECT_EQ(Point3F(10, 20, 3), ghost.getPosition());
+   EXPECT_EQ(Point3F(1, 2, 3), ghost.getScale());
+   EXPECT_EQ(interiorBits("interiorInitial.bin"), packBits(ghost, InteriorInstance::InitMask));
+
+   readBits(ghost, interiorBits("interiorMoved.bin"));
+   EXPECT_EQ(Point3F(-4, 5, 6), ghost.getPosition());
+   EXPECT_EQ(Point3F(2, 2, 2), ghost.getScale());
+   EXPECT_EQ(interiorBits("interiorMoved.bin"),
+             packBits(ghost, InteriorInstance::TransformMask | InteriorInstance::SkinBaseMask |
+                                 InteriorInstance::AudioMask));
+}
+
+TEST_F(InteriorInstanceTest, AnAlarmChangesOnlyABuildingThatHasOne)
+{
+   InteriorInstance* plain = place(kHouse, "0 0 0");
+   InteriorInstance* alarmed = place("common/interiors/alarm.dif", "0 50 0");
+   ASSERT_TRUE(plain && alarmed);
+   for (InteriorInstance* object : {plain, alarmed})
+      object->clearMaskBits(0xFFFFFFFF);
+   eval("$placed.setAlarmMode(\"on\");");
+   eval(std::string("") + plain->getIdString() + ".setAlarmMode(\"ON\");");
+   EXPECT_FALSE(plain->getAlarmMode());
+   EXPECT_EQ(0u, plain->getDirtyMask());
+   EXPECT_TRUE(alarmed->getAlarmMode());
+   EXPECT_EQ(U32(InteriorInstance::AlarmMask), alarmed->getDirtyMask());
+   EXPECT_EQ(interiorBits("interiorAlarm.bin"), packBits(*alarmed, InteriorInstance::AlarmMask));
+   // The ghost follows.
+   InteriorInstance* ghost = ghostOf(alarmed);
+   ASSERT_TRUE(ghost);
+   EXPECT_TRUE(ghost->getAlarmMode());
+   eval("$placed.setAlarmMode(\"off\");");
+   exchange();
+   EXPECT_FALSE(ghost->getAlarmMode());
+   // Script methods on a client object are refused.
+   ConsoleCapture capture;
+   eval(std::string(ghost->getIdString()) + ".setSkinBase(\"night\");");
+   EXPECT_STREQ("base", ghost->getSkinBase());
+   EXPECT_EQ(std::vector<std::string>{"InteriorInstance: client objects may not receive console "
+                                      "commands.  Ignored"},
+             capture.errors());
+}
+
+TEST_F(InteriorInstanceTest, AGhostChecksTheFileItsHostNames)
+{
+   InteriorInstance* server = place(kHouse, "100 0 0");
+   ASSERT_TRUE(server);
+   EXPECT_EQ(StaticObjectType | InteriorObjectType | StaticRenderedObjectType | 0x10000000u,
+             server->getType());
+   InteriorInstance* ghost = ghostOf(server);
+   ASSERT_TRUE(ghost);
+   EXPECT_EQ(server->getFileCrc(), ghost->getFileCrc());
+   EXPECT_EQ(Point3F(100, 0, 0), ghost->getPosition());
+   EXPECT_GE(ghost->getLightMapEntry(), 0);
+   EXPECT_TRUE(ghost->getDetailLevel(0)->mPreppedForRender);
+   // Rooms 1 and 2 became scene zones on both sides.
+   for (InteriorInstance* side : {server, ghost})
+   {
+      ASSERT_GE(side->getZoneRangeStart(), 1);
+      const U32 first = U32(side->getZoneRangeStart());
+      EXPECT_EQ(first, side->getZoneOfPoint(Point3F(105, 5, 4)));
+      EXPECT_EQ(first + 1, side->getZoneOfPoint(Point3F(115, 5, 4)));
+      EXPECT_EQ(0u, side->getZoneOfPoint(Point3F(90, 5, 4)));
+   }
+
+   const struct
+   {
+      const char* file;
+      U32 crc;
+      bool added;
+      std::string error;
+   } cases[] = {
+       {kHouse, server->getFileCrc(), true, ""},
+       {kHouse, server->getFileCrc() ^ 1, false,
+        "Local interior file 'common/interiors/house.dif' does not match version on server."},
+       {"common/../common/interiors/house.dif", server->getFileCrc(), false,
+        "InteriorInstance: refused the interior file name 'common/../common/interiors/house.dif'"},
+       {"/etc/passwd.dif", 0, false, "InteriorInstance: refused the interior file name '/etc/passwd.dif'"},
+       {"common/interiors/house.dts", 0, false,
+        "InteriorInstance: refused the interior file name 'common/interiors/house.dts'"},
+       {"common/interiors/none.dif", 0, false, "Unable to load interior: common/interiors/none.dif"},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.file);
+      std::string error;
+      EXPECT_EQ(c.added, addGhost(c.file, c.crc, &error));
+      EXPECT_EQ(c.error, error);
+   }
+}
+
+TEST_F(InteriorInstanceTest, TheInsideScaleFadesNearTheFrontDoor)
+{
+   InteriorInstance* house = place(kHouse, "100 0 0");
+   ASSERT_TRUE(house);
+   // The front door's fan centre is (0, 5, 4); the default falloff is 10.
+   const struct
+   {
+      Point3F point;
+      F32 scale;
+   } cases[] = {
+       {Point3F(105, 5, 4), 0.5f},  // room 1, 5 units from the door
+       {Point3F(102, 5, 4), 0.2f},  // 2 units
+       {Point3F(108, 5, 4), 0.8f},
+       {Point3F(109, 9, 9), 1.0f},  // 11 units away
+       {Point3F(115, 5, 4), 1.0f},  // room 2 has no door to the outside
+       {Point3F(90, 5, 4), 0.0f},   // outside
+       {Point3F(99.5f, 2, 4), 1.0f}, // inside the wall: no zone
+   };
+   for (const auto& c : cases)
+   {
+      F32 scale = -1.0f;
+      EXPECT_TRUE(house->getPointInsideScale(c.point, &scale));
+      EXPECT_NEAR(c.scale, scale, 1e-3f) << c.point.x << " " << c.point.y << " " << c.point.z;
+   }
+}
+
+TEST_F(InteriorInstanceTest, IsPointInsideAsksTheSurfaceBelow)
+{
+   InteriorInstance* house = place(kHouse, "100 0 0");
+   ASSERT_TRUE(house && ghostOf(house));
+   const struct
+   {
+      const char* call;
+      const char* result;
+      const char* error;
+   } cases[] = {
+       {"isPointInside(\"105 5 4\")", "1", nullptr},    // room 1's floor
+       {"isPointInside(105, 5, 20)", "0", nullptr},     // the roof
+       {"isPointInside(\"1 2\", 3)", "0", "cIsPointInside: invalid parameters"},
+       {"isPointInside(115, 5, 4)", "1", nullptr},      // room 2's floor
+       {"isPointInside(\"-50 5 4\")", "1", nullptr},   // no interior below: the last answer
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.call);
+      ConsoleCapture capture;
+      EXPECT_EQ(c.result, eval(std::string("return ") + c.call + ";"));
+      EXPECT_EQ(c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{},
+                capture.errors());
+   }
+}
+
+TEST_F(InteriorInstanceTest, AnObjectInsideSamplesTheLightMap)
+{
+   InteriorInstance* house = place(kHouse, "100 0 0");
+   ASSERT_TRUE(house);
+   InteriorInstance* ghost = ghostOf(house);
+   ASSERT_TRUE(ghost);
+   ViewProbeBox* inside = addBox(Point3F(105, 5, 2), 0.5f);
+   ViewProbeBox* outside = addBox(Point3F(50, 5, 2), 0.5f);
+   ColorF lit, grey;
+   ASSERT_TRUE(inside->sampleGroundLight(&lit));
+   ASSERT_TRUE(outside->sampleGroundLight(&grey));
+   EXPECT_EQ(ColorF(0.5f, 0.5f, 0.5f, 1.0f), grey);
+   // The house's light map is the gradient (32 + 25 x, 32 + 25 y, 96) over
+   // 8 x 8 texels; a room surface's rectangle is texels 0..3 by 0..3.
+   bool onGradient = false;
+   for (U32 x = 0; x < 4; ++x)
+      for (U32 y = 0; y < 4; ++y)
+         onGradient |= std::fabs(lit.red - (32 + 25 * x) / 255.0f) < 1e-4f &&
+                       std::fabs(lit.green - (32 + 25 * y) / 255.0f) < 1e-4f;
+   EXPECT_TRUE(onGradient) << lit.red << " " << lit.green;
+   EXPECT_NEAR(96 / 255.0f, lit.blue, 1e-4f);
+}
+
+TEST_F(InteriorInstanceTest, DetailFollowsTheProjectedSizeUnlessForced)
+{
+   InteriorInstance* server = place("common/interiors/twoLevels.dif", "0 0 0");
+   ASSERT_TRUE(server);
+   InteriorInstance* ghost = ghostOf(server);
+   ASSERT_TRUE(ghost);
+   EXPECT_EQ("2", eval(std::string("return ") + server->getIdString() + ".getNumDetailLevels();"));
+
+   // A state whose outside zone is rendered over 800 pixels of a window
+   // 0.2 wide at near 0.1: 400 pixels per unit of r / d. The house's
+   // coarsest sphere has radius 23: level 0 (above 100 pixels) nearer
+   // than 92 units.
+   auto detailFrom = [&](const Point3F& camera) {
+      MatrixF cameraMatrix;
+      cameraMatrix.setPosition(camera);
+      SceneState state(nullptr, gClientSceneGraph->getZoneSlotCount(), -0.1, 0.1, -0.075, 0.075, 0.1,
+                       1000.0, RectI(0, 0, 800, 600), camera, cameraMatrix, 500.0f, 1000.0f,
+                       ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
+      for (U32 z = 0; z < state.getZoneCount(); ++z)
+      {
+         SceneState::ZoneState& zone = state.getZoneState(z);
+         zone.render = true;
+         const F64 window[4] = {-0.1, 0.1, -0.075, 0.075};
+         std::copy(window, window + 4, zone.frustum);
+         zone.viewport = RectI(0, 0, 800, 600);
+      }
+      return ghost->selectDetailLevel(&state, camera);
+   };
+   const struct
+   {
+      Point3F camera;
+      const char* forced;
+      U32 detail;
+   } cases[] = {
+       {Point3F(5, 5, 4), nullptr, 0},    // inside the box
+       {Point3F(-60, 5, 4), nullptr, 0},  // 70.5 units from the sphere's centre
+       {Point3F(-200, 5, 4), nullptr, 1}, // 210.5 units
+       {Point3F(5, 5, 4), "1", 1},
+       {Point3F(-200, 5, 4), "0", 0},
+       {Point3F(-200, 5, 4), "-1", 1},
+       {Point3F(-200, 5, 4), "7", 1}, // out of range: computed
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.camera.x);
+      if (c.forced) // the server object reaches its ghost through the local pair
+         eval(std::string(server->getIdString()) + ".setDetailLevel(" + c.forced + ");");
+      EXPECT_EQ(c.detail, detailFrom(c.camera));
+   }
+}
+} // namespace
