@@ -436,7 +436,7 @@ void Interior::render(InteriorInstance* instance, SceneState* state)
       reflective.vertBuff = &mReflectVertBuff;
       reflective.primBuff = &mReflectPrimBuff;
       const Vector<ReflectPlane>& planes = instance->getReflectPlanes();
-      for (U32 z = 0; z < mZones.size() && mReflectPrimBuff; ++z)
+      for (U32 z = 0; z < mZones.size() && mReflectPrimBuff && shaders; ++z)
          if (visible[z])
             for (const ReflectRenderNode& node : mZoneReflectRNList[z])
             {

@@ -6,29 +6,9 @@
 
 #include "gfx/materials/matInstance.h"
 #include "gfx/materials/material.h"
-#include "gfx/materials/materialList.h"
 
 namespace
 {
-// A material list whose instances the test chooses.
-class ChosenMaterials : public MaterialList
-{
-public:
-   explicit ChosenMaterials(const MaterialList& from)
-   {
-      for (U32 i = 0; i < from.getMaterialCount(); ++i)
-      {
-         appendName(from.getMaterialName(i)); // with a null instance
-      }
-   }
-   void choose(U32 index, MatInstance* inst) { mMatInstList[index] = inst; }
-   ~ChosenMaterials() override
-   {
-      for (MatInstance*& inst : mMatInstList)
-         inst = nullptr; // owned by the test
-   }
-};
-
 void expectNear(const Point3F& expected, const Point3F& actual)
 {
    EXPECT_NEAR(expected.x, actual.x, 1e-6f);

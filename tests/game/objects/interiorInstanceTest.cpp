@@ -4,11 +4,15 @@
 // tests/fixtures/game/makeInteriorBits.py, the ghost's checks of the file a
 // host names, zones, the inside scale, isPointInside, the light map under
 // an object, the detail selection and setDetailLevel through the pair.
+#include "../../interior/interiorTestSupport.h"
 #include "../gameViewTestSupport.h"
-#include "../../fileTestSupport.h"
 
 #include "core/bitStream.h"
 #include "core/resManager.h"
+#include "gfx/materials/matInstance.h"
+#include "gfx/materials/material.h"
+#include "gfx/renderInstance/renderElemMgr.h"
+#include "gfx/renderInstance/renderInstMgr.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorRes.h"
 #include "sceneGraph/sceneGraph.h"
@@ -58,11 +62,9 @@ protected:
       GameViewTest::SetUp();
       mSaved = std::filesystem::current_path();
       std::filesystem::create_directories(mRoot / "common/interiors");
-      TempDir made;
-      commandOutput(std::string("python3 '") + THAUM_FIXTURES +
-                    "/interior/makeInteriorFixtures.py' '" + made.path() + "'");
       for (const char* name : {"house.dif", "alarm.dif", "twoLevels.dif"})
-         std::filesystem::copy_file(made / name, mRoot / (std::string("common/interiors/") + name));
+         std::filesystem::copy_file(interiorFixtures() + "/" + name,
+                                    mRoot / (std::string("common/interiors/") + name));
       std::filesystem::current_path(mRoot.path());
       ResManager::create();
       ResourceManager->registerExtension(".dif", createInteriorResource);
@@ -74,6 +76,17 @@ protected:
       GameViewTest::TearDown();
       ResManager::destroy();
       std::filesystem::current_path(mSaved);
+      mInstances.clear();
+      mMaterials.clear();
+   }
+   // A material (planar reflection as asked) and an instance of it, both
+   // kept until the resources are gone.
+   MatInstance* makeMaterial(bool reflective)
+   {
+      mMaterials.push_back(std::make_unique<Material>());
+      mMaterials.back()->mPlanarReflection = reflective;
+      mInstances.push_back(std::make_unique<MatInstance>(mMaterials.back().get()));
+      return mInstances.back().get();
    }
 
    InteriorInstance* place(const char* file, const char* position)
@@ -111,6 +124,8 @@ protected:
 
    TempDir mRoot;
    std::filesystem::path mSaved;
+   std::vector<std::unique_ptr<Material>> mMaterials;
+   std::vector<std::unique_ptr<MatInstance>> mInstances;
 };
 
 TEST_F(InteriorInstanceTest, TheUpdatesAreTheGoldenAndReadBack)
@@ -334,6 +349,100 @@ TEST_F(InteriorInstanceTest, DetailFollowsTheProjectedSizeUnlessForced)
       if (c.forced) // the server object reaches its ghost through the local pair
          eval(std::string(server->getIdString()) + ".setDetailLevel(" + c.forced + ");");
       EXPECT_EQ(c.detail, detailFrom(c.camera));
+   }
+}
+
+// The render instances one request gives, by bin: interiors' (2) and the
+// reflective ones among them.
+struct Submitted
+{
+   U32 nodes = 0;
+   U32 reflective = 0;
+   U32 dynamic = 0;
+};
+
+Submitted drawRequest(InteriorInstance* ghost, SceneState& state)
+{
+   gRenderInstManager.clear();
+   SceneState::InteriorZoneRender request;
+   request.interior = ghost;
+   InteriorInstance::renderQueued(request, &state);
+   Submitted out;
+   for (const RenderElemMgr::MainSortElem& e :
+        gRenderInstManager.getBin(RenderInstManager::BinInterior)->getElements())
+      ++(e.inst->lightmapPerElement ? out.reflective : out.nodes);
+   out.dynamic = gRenderInstManager.getBin(RenderInstManager::BinInteriorDynamicLighting)
+                     ->getElements()
+                     .size();
+   gRenderInstManager.clear();
+   return out;
+}
+
+TEST_F(InteriorInstanceTest, VisibleZonesSubmitTheirNodesAndReflectionsTheirOwn)
+{
+   InteriorInstance* server = place(kHouse, "0 0 0");
+   ASSERT_TRUE(server);
+   // The level is shared with the ghost, which prepares it: material 0 is
+   // plain, 1 reflective, and room 1's floor takes material 1.
+   Interior& level = *server->getDetailLevel(0);
+   MatInstance* plain = makeMaterial(false);
+   auto* list = new ChosenMaterials(*level.mMaterialList);
+   list->choose(0, plain);
+   list->choose(1, makeMaterial(true));
+   delete level.mMaterialList;
+   level.mMaterialList = list;
+   const Interior::Zone& room1 = level.mZones[1];
+   for (U32 i = 0; i < room1.surfaceCount; ++i)
+   {
+      Interior::Surface& s = level.mSurfaces[level.mZoneSurfaces[room1.surfaceStart + i]];
+      if (level.getPlane(s.planeIndex).z > 0.5f)
+         s.textureIndex = 1;
+   }
+   InteriorInstance* ghost = ghostOf(server);
+   ASSERT_TRUE(ghost);
+   ASSERT_EQ(1u, level.mReflectPlanes.size());
+   EXPECT_EQ(1u, ghost->getReflectPlanes().size());
+   // The plain material is used outside and inside: the inside nodes get
+   // an instance of their own.
+   ASSERT_EQ(1u, level.mZoneRNList[0].size());
+   ASSERT_EQ(1u, level.mZoneRNList[1].size());
+   EXPECT_EQ(plain, level.mZoneRNList[0][0].matInst);
+   EXPECT_NE(plain, level.mZoneRNList[1][0].matInst);
+   EXPECT_EQ(plain->getMaterial(), level.mZoneRNList[1][0].matInst->getMaterial());
+   EXPECT_EQ(level.mZoneRNList[1][0].matInst, level.mZoneRNList[2][0].matInst);
+
+   const Point3F camera(-20, 5, 4);
+   MatrixF cameraMatrix;
+   cameraMatrix.setPosition(camera);
+   SceneState state(nullptr, gClientSceneGraph->getZoneSlotCount(), -0.1, 0.1, -0.075, 0.075, 0.1,
+                    1000.0, RectI(0, 0, 800, 600), camera, cameraMatrix, 500.0f, 1000.0f,
+                    ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
+   const U32 rooms = U32(ghost->getZoneRangeStart());
+   mDevice->setPixelShaderVersion(2.0f);
+   const struct
+   {
+      bool outside, room1, room2, reflecting;
+      F32 shaders;
+      U32 nodes, reflective;
+   } cases[] = {
+       {true, false, false, false, 2.0f, 1, 0},
+       {true, true, false, false, 2.0f, 2, 1},
+       {true, true, true, false, 2.0f, 3, 1},
+       {false, false, false, true, 2.0f, 3, 0}, // a reflection pass: every zone, no mirror
+       {true, true, true, false, 0.0f, 0, 0},   // without pixel shaders nothing
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.nodes * 10 + c.reflective);
+      for (U32 z = 0; z < state.getZoneCount(); ++z)
+         state.getZoneState(z).render = z == rooms ? c.room1 : z == rooms + 1 ? c.room2 : c.outside;
+      mDevice->setPixelShaderVersion(c.shaders);
+      gClientSceneGraph->setReflectPass(c.reflecting);
+      const Submitted submitted = drawRequest(ghost, state);
+      gClientSceneGraph->setReflectPass(false);
+      EXPECT_EQ(c.nodes, submitted.nodes);
+      EXPECT_EQ(c.reflective, submitted.reflective);
+      EXPECT_EQ(0u, submitted.dynamic);
    }
 }
 } // namespace
