@@ -1,9 +1,11 @@
 // AmbientAudioManager: the client's ambience. It finds how far the camera
 // is outside (1 fully outside) and fades the emitters flagged as outside
 // ambience by that scale: their gain is their volume times the scale.
-// Interiors and their ambient and alarm sounds are not in the engine yet,
-// so the camera is always outside; the power-up and power-down profiles
-// that "setPowerAudioProfiles" names are kept for them.
+// The camera is inside a building when the interior below it has a surface
+// there that is not seen from outside; the building's inside scale then
+// takes from the outside scale. The interiors' ambient and alarm sounds are
+// not played yet; the power-up and power-down profiles that
+// "setPowerAudioProfiles" names are kept for them.
 //
 // One instance, gAmbientAudioManager; the client frame runs its update at
 // most every 125 ms. Emitters register while they are ghosts and leave in
@@ -15,6 +17,7 @@
 #include "core/vector.h"
 
 class AudioEmitter;
+class InteriorInstance;
 
 class AmbientAudioManager
 {
@@ -23,9 +26,10 @@ public:
    void addEmitter(AudioEmitter* emitter);
    void removeEmitter(AudioEmitter* emitter);
    void update();
-   // The camera's outside scale; false without a server connection or a
-   // camera.
-   bool getOutsideScale(F32* scale) const;
+   // The camera's outside scale and the building it is in (null when
+   // outside); false without a server connection or a camera, or when the
+   // ray below hits something that is not an interior.
+   bool getOutsideScale(F32* scale, InteriorInstance** interior = nullptr) const;
 
    F32 getCurrentOutsideScale() const { return mOutsideScale; }
    U32 getEmitterCount() const { return U32(mEmitters.size()); }

@@ -9,6 +9,7 @@
 
 #include "core/bitStream.h"
 #include "core/resManager.h"
+#include "game/ambientAudioManager.h"
 #include "gfx/materials/matInstance.h"
 #include "gfx/materials/material.h"
 #include "gfx/renderInstance/renderElemMgr.h"
@@ -443,6 +444,35 @@ TEST_F(InteriorInstanceTest, VisibleZonesSubmitTheirNodesAndReflectionsTheirOwn)
       EXPECT_EQ(c.nodes, submitted.nodes);
       EXPECT_EQ(c.reflective, submitted.reflective);
       EXPECT_EQ(0u, submitted.dynamic);
+   }
+}
+
+TEST_F(InteriorInstanceTest, TheAmbientManagerFindsTheBuildingAroundTheCamera)
+{
+   InteriorInstance* house = place(kHouse, "0 0 0");
+   ASSERT_TRUE(house);
+   InteriorInstance* ghost = ghostOf(house);
+   ASSERT_TRUE(ghost);
+   const struct
+   {
+      Point3F camera;
+      F32 scale;
+      bool inside;
+   } cases[] = {
+       {Point3F(5, 5, 4), 0.5f, true},   // room 1, 5 units from the front door
+       {Point3F(15, 5, 4), 0.0f, true},  // room 2: no door to the outside
+       {Point3F(5, 5, 20), 1.0f, false}, // above the roof
+       {Point3F(-30, 5, 4), 1.0f, false},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.camera.x + c.camera.z);
+      placeCamera(c.camera, 0.0f);
+      F32 scale = -1.0f;
+      InteriorInstance* found = house;
+      ASSERT_TRUE(gAmbientAudioManager.getOutsideScale(&scale, &found));
+      EXPECT_NEAR(c.scale, scale, 1e-4f);
+      EXPECT_EQ(c.inside ? ghost : nullptr, found);
    }
 }
 } // namespace
