@@ -385,7 +385,9 @@ void Interior::render(InteriorInstance* instance, SceneState* state)
    base.vertBuff = &mVertBuff;
    base.primBuff = &mPrimBuff;
    base.worldXform = gRenderInstManager.allocMatrix(shader);
-   base.objXform = gRenderInstManager.allocMatrix(instance->getRenderTransform());
+   // The device's world matrix carries the camera: the bins light the
+   // vertices in camera space (lightInCameraSpace).
+   base.objXform = gRenderInstManager.allocMatrix(world);
    base.obj = instance;
    base.state = state;
    base.calcNearestBoxPoint(instance, gRenderInstManager.getCameraPosition());
@@ -513,11 +515,11 @@ void Interior::renderDynamicLights(InteriorInstance* instance, const RenderInst&
                inst->type = RenderInst::InteriorDynamicLighting;
                inst->matInst = mat;
                inst->prim = &mPrimBuff->mPrimitiveArray[node.primIndex];
-               inst->light = *light;
+               inst->light = gRenderInstManager.lightInCameraSpace(*light);
                inst->dynamicLightTex = volumeOf(light);
                if (second)
                {
-                  inst->lightSecondary = *second;
+                  inst->lightSecondary = gRenderInstManager.lightInCameraSpace(*second);
                   inst->dynamicLightSecondaryTex = volumeOf(second);
                }
                gRenderInstManager.addInst(inst);
