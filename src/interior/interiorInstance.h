@@ -74,6 +74,9 @@ public:
    // --- drawing -----------------------------------------------------------------------
    bool prepareRender(SceneState* state, U32 stateKey, U32 startZone, bool modifyBaseState) override;
    void renderObject(SceneState* state, RenderInst* inst) override;
+   // Renders the scene mirrored in each reflect plane into the plane's
+   // texture (the camera of "PlayGui"; static scenery left out).
+   void updateReflection() override;
    // The detail level for this state and camera (the selection rules).
    U32 selectDetailLevel(SceneState* state, const Point3F& camera);
    // Draws one queued render request (set as the scene state's renderer).

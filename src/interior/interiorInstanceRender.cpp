@@ -6,12 +6,15 @@
 #include "console/console.h"
 #include "editor/editorFlag.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/reflectPlane.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "interior/interiorRes.h"
+#include "gui/core/guiTSCtrl.h"
 #include "sceneGraph/sceneGraph.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -148,4 +151,74 @@ void InteriorInstance::renderObject(SceneState*, RenderInst*)
    shader.transpose();
    device->setVertexShaderConstF(0, reinterpret_cast<const F32*>(&shader), 4);
    device->popWorldMatrix();
+}
+
+// --- reflections -------------------------------------------------------------------------------
+
+namespace
+{
+// An interior-space plane in world space.
+PlaneF worldPlane(const PlaneF& plane, const MatrixF& toWorld, const Point3F& scale)
+{
+   Point3F normal(plane.x / scale.x, plane.y / scale.y, plane.z / scale.z);
+   const Point3F point(-plane.d * plane.x * scale.x, -plane.d * plane.y * scale.y,
+                       -plane.d * plane.z * scale.z);
+   Point3F worldPoint, worldNormal;
+   toWorld.mulPoint(point, worldPoint);
+   toWorld.mulVector(normal, worldNormal);
+   worldNormal.normalize();
+   return PlaneF(worldPoint, worldNormal);
+}
+} // namespace
+
+void InteriorInstance::updateReflection()
+{
+   GFXDevice* device = GFXDevice::getActive();
+   SceneGraph* graph = getSceneManager();
+   if (!device || !graph || mReflectPlanes.empty())
+      return;
+   auto* view = dynamic_cast<GuiTSCtrl*>(Sim::findObject("PlayGui"));
+   CameraSetup camera;
+   if (!view || !view->queryCamera(camera))
+      return;
+   const char* forced = view->getDataField(StringTable::insert("forceFov"), nullptr);
+   const F32 fov = forced && forced[0] ? F32(std::atof(forced)) : 45.0f;
+
+   const MatrixF projection = device->getProjectionMatrix();
+   const MatrixF world = device->getWorldMatrix();
+   F32 frustum[6];
+   device->getFrustum(&frustum[0], &frustum[1], &frustum[2], &frustum[3], &frustum[4], &frustum[5]);
+   const Point2I target = device->getTargetSize();
+   const F32 aspect = target.y > 0 ? F32(target.x) / F32(target.y) : 1.0f;
+   device->setFrustumFov(fov, aspect, camera.nearPlane, camera.farPlane);
+   const MatrixF viewProjection = device->getProjectionMatrix();
+   graph->setReflectPass(true);
+
+   for (Interior::ReflectPlane& plane : mReflectPlanes)
+   {
+      ReflectPlane mirror;
+      mirror.setPlane(worldPlane(plane.plane, getRenderTransform(), mObjScale));
+      if (!plane.texture)
+      {
+         mirror.setupTexture(plane.textureSize);
+         plane.texture = mirror.getTexture();
+      }
+      MatrixF reflectedView = mirror.getReflectionMatrix(camera.cameraMatrix);
+      reflectedView.inverse();
+      device->setProjectionMatrix(viewProjection);
+      device->setWorldMatrix(reflectedView);
+      graph->setNonClipProjection(viewProjection);
+      device->setProjectionMatrix(mirror.getFrustumClipProj(reflectedView));
+      device->pushActiveRenderTarget();
+      device->setRenderTarget(plane.texture);
+      device->clear(GFXDevice::ClearTarget | GFXDevice::ClearZBuffer | GFXDevice::ClearStencil,
+                    ColorI(0, 0, 0, 255), 1.0f, 0);
+      graph->renderScene(~U32(StaticObjectType | TerrainObjectType | StaticRenderedObjectType));
+      device->popActiveRenderTarget();
+   }
+   device->clear(GFXDevice::ClearZBuffer | GFXDevice::ClearStencil, ColorI(0, 0, 0, 0), 1.0f, 0);
+   graph->setReflectPass(false);
+   device->setWorldMatrix(world);
+   device->setFrustum(frustum[0], frustum[1], frustum[2], frustum[3], frustum[4], frustum[5]);
+   device->setProjectionMatrix(projection);
 }

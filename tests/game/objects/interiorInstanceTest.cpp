@@ -445,6 +445,20 @@ TEST_F(InteriorInstanceTest, VisibleZonesSubmitTheirNodesAndReflectionsTheirOwn)
       EXPECT_EQ(c.reflective, submitted.reflective);
       EXPECT_EQ(0u, submitted.dynamic);
    }
+
+   // The frame's reflection pass draws into the plane's own texture, made
+   // at the plane's size, and ends out of the reflection pass.
+   mDevice->setPixelShaderVersion(2.0f);
+   eval("new GameTSCtrl(PlayGui) { position = \"0 0\"; extent = \"800 600\"; };");
+   mMade.emplace_back(Sim::findObject("PlayGui"));
+   placeCamera(camera, 0.0f);
+   EXPECT_FALSE(ghost->getReflectPlanes()[0].texture);
+   ghost->updateReflection();
+   const GFXTexHandle& reflection = ghost->getReflectPlanes()[0].texture;
+   ASSERT_TRUE(reflection);
+   EXPECT_EQ(512u, reflection->getTextureWidth());
+   EXPECT_FALSE(level.mReflectPlanes[0].texture); // the level's stays without
+   EXPECT_FALSE(gClientSceneGraph->isReflectPass());
 }
 
 TEST_F(InteriorInstanceTest, TheAmbientManagerFindsTheBuildingAroundTheCamera)
