@@ -16,6 +16,7 @@
 #include "gfx/materials/material.h"
 #include "gfx/materials/materialList.h"
 #include "gfx/renderInstance/renderInstMgr.h"
+#include "gfx/texture/gfxTextureProfile.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
 #include "lighting/lightManager.h"
