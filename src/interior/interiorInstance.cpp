@@ -404,7 +404,7 @@ U32 InteriorInstance::getZoneOfPoint(const Point3F& point)
    if (!level)
       return 0;
    const S32 zone = level->getZoneForPoint(toInterior(point));
-   return zone <= 0 ? 0 : U32(mZoneRangeStart + zone - 1);
+   return zone <= 0 || mZoneRangeStart < 0 ? 0 : U32(mZoneRangeStart + zone - 1);
 }
 
 bool InteriorInstance::listOverlappedZones(SceneObject* object, U32* zones, U32* count)

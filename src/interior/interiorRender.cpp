@@ -369,7 +369,8 @@ bool inReflectPass()
 void Interior::render(InteriorInstance* instance, SceneState* state)
 {
    GFXDevice* device = GFXDevice::getActive();
-   if (!device || !mPreppedForRender || !gRenderInstManager.isInitialised())
+   // A level prepared without a device has no buffers to draw from.
+   if (!device || !mPreppedForRender || !mPrimBuff || !gRenderInstManager.isInitialised())
       return;
    device->pushWorldMatrix();
    MatrixF world = device->getWorldMatrix();
