@@ -74,10 +74,71 @@ bool AmbientAudioManager::getOutsideScale(F32* scale, InteriorInstance** interio
    return true;
 }
 
+void AmbientAudioManager::stopInteriorAudio()
+{
+   for (AUDIOHANDLE* sound : {&mInteriorSound, &mTransitionSound})
+   {
+      if (*sound != NULL_AUDIOHANDLE)
+         alxStop(*sound);
+      *sound = NULL_AUDIOHANDLE;
+   }
+   mInterior = nullptr;
+}
+
+void AmbientAudioManager::updateInteriorAudio(InteriorInstance* interior, F32 scale)
+{
+   AudioProfile* profile = interior->mAudioProfile;
+   if (interior != mInterior)
+   {
+      stopInteriorAudio();
+      mInterior = interior;
+      mAlarm = interior->getAlarmMode();
+      if (!mAlarm && profile)
+         mInteriorSound = alxPlayProfile(profile, &interior->getTransform());
+   }
+   else if (profile)
+   {
+      if (interior->getAlarmMode() != mAlarm)
+      {
+         mAlarm = interior->getAlarmMode();
+         if (mAlarm && mInteriorSound != NULL_AUDIOHANDLE)
+            alxStop(mInteriorSound);
+         if (mAlarm)
+            mInteriorSound = NULL_AUDIOHANDLE;
+         AudioProfile* transition = mAlarm ? mPowerDownProfile : mPowerUpProfile;
+         if (transition)
+            mTransitionSound = alxPlayProfile(transition, &interior->getTransform());
+      }
+      if (!alxIsPlaying(mInteriorSound) && !alxIsPlaying(mTransitionSound) && !mAlarm)
+         mInteriorSound = alxPlayProfile(profile, &interior->getTransform());
+   }
+   if (mInteriorSound != NULL_AUDIOHANDLE)
+      alxSourcef(mInteriorSound, AL_GAIN_LINEAR, 1.0f - scale);
+   if (mTransitionSound != NULL_AUDIOHANDLE)
+   {
+      if (alxIsPlaying(mTransitionSound))
+         alxSourcef(mTransitionSound, AL_GAIN_LINEAR, 1.0f - scale);
+      else
+         mTransitionSound = NULL_AUDIOHANDLE;
+   }
+}
+
 void AmbientAudioManager::update()
 {
    F32 scale = mOutsideScale;
-   if (!getOutsideScale(&scale) || scale == mOutsideScale)
+   InteriorInstance* interior = mInterior;
+   if (!mInterior && (mInteriorSound != NULL_AUDIOHANDLE || mTransitionSound != NULL_AUDIOHANDLE))
+      stopInteriorAudio();
+   if (!getOutsideScale(&scale, &interior))
+   {
+      stopInteriorAudio();
+      return;
+   }
+   if (interior)
+      updateInteriorAudio(interior, scale);
+   else
+      stopInteriorAudio();
+   if (scale == mOutsideScale)
       return;
    mOutsideScale = scale;
    for (AudioEmitter* emitter : mEmitters)
