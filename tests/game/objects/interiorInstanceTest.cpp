@@ -63,7 +63,7 @@ protected:
       GameViewTest::SetUp();
       mSaved = std::filesystem::current_path();
       std::filesystem::create_directories(mRoot / "common/interiors");
-      for (const char* name : {"house.dif", "alarm.dif", "twoLevels.dif"})
+      for (const char* name : {"house.dif", "alarm.dif", "twoLevels.dif", "slab.dif"})
          std::filesystem::copy_file(interiorFixtures() + "/" + name,
                                     mRoot / (std::string("common/interiors/") + name));
       std::filesystem::current_path(mRoot.path());
@@ -200,6 +200,12 @@ TEST_F(InteriorInstanceTest, AGhostChecksTheFileItsHostNames)
       EXPECT_EQ(first + 1, side->getZoneOfPoint(Point3F(115, 5, 4)));
       EXPECT_EQ(0u, side->getZoneOfPoint(Point3F(90, 5, 4)));
    }
+
+   // A building of one zone (the outside) registers none.
+   InteriorInstance* slab = place("common/interiors/slab.dif", "0 -50 0");
+   ASSERT_TRUE(slab);
+   EXPECT_EQ(-1, slab->getZoneRangeStart());
+   EXPECT_EQ(0u, slab->getZoneOfPoint(Point3F(0.5f, -49.5f, 1)));
 
    const struct
    {
