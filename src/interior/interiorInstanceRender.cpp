@@ -9,12 +9,11 @@
 #include "gfx/reflectPlane.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "interior/interiorRes.h"
-#include "gui/core/guiTSCtrl.h"
+#include "sceneGraph/reflectionView.h"
 #include "sceneGraph/sceneGraph.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -177,21 +176,11 @@ void InteriorInstance::updateReflection()
    SceneGraph* graph = getSceneManager();
    if (!device || !graph || mReflectPlanes.empty())
       return;
-   auto* view = dynamic_cast<GuiTSCtrl*>(Sim::findObject("PlayGui"));
-   CameraSetup camera;
-   if (!view || !view->queryCamera(camera))
+   ReflectionView view;
+   if (!view.begin())
       return;
-   const char* forced = view->getDataField(StringTable::insert("forceFov"), nullptr);
-   const F32 fov = forced && forced[0] ? F32(std::atof(forced)) : 45.0f;
-
-   const MatrixF projection = device->getProjectionMatrix();
-   const MatrixF world = device->getWorldMatrix();
-   F32 frustum[6];
-   device->getFrustum(&frustum[0], &frustum[1], &frustum[2], &frustum[3], &frustum[4], &frustum[5]);
-   const Point2I target = device->getTargetSize();
-   const F32 aspect = target.y > 0 ? F32(target.x) / F32(target.y) : 1.0f;
-   device->setFrustumFov(fov, aspect, camera.nearPlane, camera.farPlane);
-   const MatrixF viewProjection = device->getProjectionMatrix();
+   const CameraSetup& camera = view.getCamera();
+   const MatrixF& viewProjection = view.getViewProjection();
    graph->setReflectPass(true);
 
    for (Interior::ReflectPlane& plane : mReflectPlanes)
@@ -218,7 +207,5 @@ void InteriorInstance::updateReflection()
    }
    device->clear(GFXDevice::ClearZBuffer | GFXDevice::ClearStencil, ColorI(0, 0, 0, 0), 1.0f, 0);
    graph->setReflectPass(false);
-   device->setWorldMatrix(world);
-   device->setFrustum(frustum[0], frustum[1], frustum[2], frustum[3], frustum[4], frustum[5]);
-   device->setProjectionMatrix(projection);
+   view.end();
 }
