@@ -199,6 +199,11 @@ TEST_F(InteriorInstanceTest, AGhostChecksTheFileItsHostNames)
       EXPECT_EQ(first, side->getZoneOfPoint(Point3F(105, 5, 4)));
       EXPECT_EQ(first + 1, side->getZoneOfPoint(Point3F(115, 5, 4)));
       EXPECT_EQ(0u, side->getZoneOfPoint(Point3F(90, 5, 4)));
+      // A room's surface lies in its room's scene zone, the shell's in the
+      // object's first zone (the outside, 0).
+      const Interior& level = *side->getDetailLevel(0);
+      EXPECT_EQ(first + 1, side->getSurfaceZone(level.mZoneSurfaces[level.mZones[2].surfaceStart]));
+      EXPECT_EQ(0u, side->getSurfaceZone(level.mZoneSurfaces[level.mZones[0].surfaceStart]));
    }
 
    // A building of one zone (the outside) registers none.
