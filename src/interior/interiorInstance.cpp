@@ -194,12 +194,13 @@ void InteriorInstance::onRemove()
 
 bool InteriorInstance::reloadLightMaps(std::vector<std::vector<std::unique_ptr<GBitmap>>>& bitmaps)
 {
+   // A copy of the file of our own: the loaded resource is shared by every
+   // placed copy and stays as it is.
    const ResourceObject* entry = mInteriorRes.getEntry();
    if (!entry || !ResourceManager)
       return false;
-   ResourceObject* fresh = ResourceManager->reload(entry->getFullPath());
-   Resource<InteriorResource> copy(fresh);
-   InteriorResource* res = copy.getObject();
+   std::unique_ptr<ResourceInstance> fresh(ResourceManager->loadInstanceByPath(entry->getFullPath()));
+   auto* res = dynamic_cast<InteriorResource*>(fresh.get());
    if (!res)
       return false;
    bitmaps.clear();

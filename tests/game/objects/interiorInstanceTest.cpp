@@ -311,6 +311,19 @@ TEST_F(InteriorInstanceTest, AnObjectInsideSamplesTheLightMap)
                        std::fabs(lit.green - (32 + 25 * y) / 255.0f) < 1e-4f;
    EXPECT_TRUE(onGradient) << lit.red << " " << lit.green;
    EXPECT_NEAR(96 / 255.0f, lit.blue, 1e-4f);
+
+   // The base light maps read again from the file leave the shared
+   // resource as it is, and the sample the same.
+   InteriorLightMapManager& lightMaps = InteriorLightMapManager::get();
+   const InteriorResource* shared = ghost->getResource();
+   EXPECT_TRUE(lightMaps.reloadBaseLightMaps(ghost->getDetailLevel(0)->mLMHandle,
+                                             ghost->getLightMapEntry()));
+   EXPECT_EQ(shared, ghost->getResource());
+   EXPECT_EQ(shared, house->getResource());
+   ColorF again;
+   inside->place(Point3F(105, 5, 2), 0.5f); // asks for a new sample
+   ASSERT_TRUE(inside->sampleGroundLight(&again));
+   EXPECT_EQ(lit, again);
 }
 
 TEST_F(InteriorInstanceTest, DetailFollowsTheProjectedSizeUnlessForced)
