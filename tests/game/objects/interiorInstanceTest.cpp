@@ -20,6 +20,7 @@
 #include "sceneGraph/sceneState.h"
 #include "sim/container.h"
 
+#include <algorithm>
 #include <filesystem>
 
 // A client's copy, made without a connection's ghosting.
@@ -63,7 +64,8 @@ protected:
       GameViewTest::SetUp();
       mSaved = std::filesystem::current_path();
       std::filesystem::create_directories(mRoot / "common/interiors");
-      for (const char* name : {"house.dif", "alarm.dif", "twoLevels.dif", "slab.dif"})
+      for (const char* name : {"house.dif", "alarm.dif", "twoLevels.dif", "slab.dif",
+                               "manyZones.dif"})
          std::filesystem::copy_file(interiorFixtures() + "/" + name,
                                     mRoot / (std::string("common/interiors/") + name));
       std::filesystem::current_path(mRoot.path());
@@ -512,5 +514,33 @@ TEST_F(InteriorInstanceTest, TheAmbientManagerFindsTheBuildingAroundTheCamera)
       EXPECT_NEAR(c.scale, scale, 1e-4f);
       EXPECT_EQ(c.inside ? ghost : nullptr, found);
    }
+}
+
+TEST_F(InteriorInstanceTest, AnObjectOverMoreThan128ZonesGetsTheFirst128)
+{
+   // 131 zones side by side along x (zone i + 1 behind the plane x = i).
+   InteriorInstance* server = place("common/interiors/manyZones.dif", "0 0 0");
+   ASSERT_TRUE(server);
+   InteriorInstance* ghost = ghostOf(server);
+   ASSERT_TRUE(ghost);
+   const std::string warning =
+       "Too many zones returned for query on common/interiors/manyZones.dif.  Returning first 128";
+   ViewProbeBox* wide = addBox(Point3F(65, 5, 4), 66.0f); // x -1 .. 131
+   ViewProbeBox* narrow = addBox(Point3F(10.5f, 5, 4), 2.0f); // x 8.5 .. 12.5
+   U32 zones[InteriorInstance::MaxObjectZones];
+   U32 count = 0;
+   {
+      ConsoleCapture capture;
+      ghost->listOverlappedZones(wide, zones, &count);
+      EXPECT_EQ(std::vector<std::string>{warning}, capture.warnings());
+   }
+   EXPECT_EQ(128u, count);
+   const U32 first = U32(ghost->getZoneRangeStart());
+   EXPECT_EQ(first, *std::min_element(zones, zones + count));
+   ghost->listOverlappedZones(narrow, zones, &count);
+   ASSERT_EQ(5u, count); // zones 10 .. 14: zone k lies between x = k - 2 and k - 1
+   std::sort(zones, zones + count);
+   for (U32 i = 0; i < count; ++i)
+      EXPECT_EQ(first + 9 + i, zones[i]);
 }
 } // namespace
