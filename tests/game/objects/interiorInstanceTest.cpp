@@ -377,6 +377,16 @@ TEST_F(InteriorInstanceTest, DetailFollowsTheProjectedSizeUnlessForced)
          eval(std::string(server->getIdString()) + ".setDetailLevel(" + c.forced + ");");
       EXPECT_EQ(c.detail, detailFrom(c.camera));
    }
+
+   // The adjustment is kept within 0.3 .. 1 (stored back): at 0.3 the
+   // projected size at 70.5 units falls to 39 pixels.
+   eval(std::string(server->getIdString()) + ".setDetailLevel(-1);");
+   eval("$pref::Interior::detailAdjust = 0.01;");
+   EXPECT_EQ(1u, detailFrom(Point3F(-60, 5, 4)));
+   EXPECT_FLOAT_EQ(0.3f, Con::getFloatVariable("pref::Interior::detailAdjust"));
+   eval("$pref::Interior::detailAdjust = 7;");
+   EXPECT_EQ(0u, detailFrom(Point3F(-60, 5, 4)));
+   EXPECT_FLOAT_EQ(1.0f, Con::getFloatVariable("pref::Interior::detailAdjust"));
 }
 
 // The render instances one request gives, by bin: interiors' (2) and the
