@@ -1,4 +1,6 @@
 #include "interior/interior.h"
+
+#include "gfx/materials/matInstance.h"
 #include "interior/interiorLMManager.h"
 
 #include "console/console.h"
@@ -63,6 +65,8 @@ Interior::~Interior()
    // The light-map manager's record points at mLMHandle: it goes with us.
    if (mLMHandle >= 0)
       InteriorLightMapManager::get().removeInterior(mLMHandle);
+   for (MatInstance* inst : mOwnedMatInstances)
+      delete inst;
    delete mMaterialList;
    for (GBitmap* bitmap : mLightmaps)
       delete bitmap;

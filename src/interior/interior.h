@@ -46,6 +46,8 @@
 
 #include "core/color.h"
 #include "core/vector.h"
+#include "gfx/gfxPrimitiveBuffer.h"
+#include "gfx/gfxVertexBuffer.h"
 #include "gfx/texture/gfxTextureHandle.h"
 #include "math/mBox.h"
 #include "math/mPlane.h"
@@ -55,7 +57,9 @@
 class AbstractPolyList;
 class Convex;
 class GBitmap;
+class InteriorInstance;
 class InteriorStream;
+class MatInstance;
 class MaterialList;
 class MatrixF;
 class SceneObject;
@@ -64,6 +68,7 @@ class Stream;
 struct InteriorZoneFrustum;
 struct InteriorZoneState;
 struct RayInfo;
+struct RenderInst;
 
 class Interior
 {
@@ -143,10 +148,14 @@ public:
       U8 mapSizeX = 0;
       U8 mapSizeY = 0;
       U8 unused = 0; // a flag byte, stored
-      // Tangent frame, filled when the level is prepared for rendering.
+      // Tangent frame, filled when the level is prepared for rendering:
+      // tangent, binormal, their cross product oriented like the normal,
+      // and the plane normal (negated for a flipped reference).
       Point3F T;
       Point3F B;
       Point3F N;
+      Point3F normal;
+      GFXPrimitive renderPrim; // the surface's triangles in its buffer
    };
 
    struct NullSurface
@@ -228,6 +237,55 @@ public:
       Vector<TriFan> windingIndices;
    };
 
+   // --- render data (interiorRender.cpp) ------------------------------------------------
+   // One vertex of the static buffers, 76 bytes, vertex format code
+   // VertexFormat: position, normal, texture and light-map coordinates,
+   // tangent, binormal, frame normal.
+   struct RenderVertex
+   {
+      Point3F point;
+      Point3F normal;
+      Point2F texCoord;
+      Point2F lmCoord;
+      Point3F T;
+      Point3F B;
+      Point3F N;
+   };
+   static constexpr U32 VertexFormat = 0x01500512;
+   static constexpr U32 NoLightMap = 255;
+
+   // A run of one zone's surfaces drawn with one material and light map.
+   struct RenderNode
+   {
+      bool exterior = true; // surface flag 0x10 of the last surface examined
+      U16 matIndex = 0;
+      U8 lightMap = NoLightMap;
+      S32 primIndex = -1; // into the geometry's primitive records
+      MatInstance* matInst = nullptr;
+   };
+   // One reflective surface.
+   struct ReflectRenderNode
+   {
+      bool exterior = true;
+      S32 reflectPlaneIndex = -1;
+      S32 primIndex = -1;
+      U8 lightMap = NoLightMap;
+      MatInstance* matInst = nullptr;
+   };
+   struct ReflectPlane
+   {
+      PlaneF plane;
+      GFXTexHandle texture; // the reflection target, made by the instance
+      U32 textureSize = 512;
+   };
+   // What goes into one vertex and primitive buffer pair.
+   struct RenderGeometry
+   {
+      Vector<RenderVertex> vertices;
+      Vector<U16> indices;
+      Vector<GFXPrimitive> prims;
+   };
+
    Interior();
    ~Interior();
    Interior(const Interior&) = delete;
@@ -301,6 +359,9 @@ public:
                        Convex* workingList);
 
    // --- zones and portals (interiorZones.cpp) ----------------------------------------------
+   // The most zone visits one traversal makes (paths through portals can
+   // be exponential in the zone count); the last prints a warning.
+   static constexpr U32 MaxZoneVisits = 8192;
    // The zones seen from point (interior space) through the portals from
    // startZone: visible[z] set for each (room for mZones.size()). True when
    // the outside is seen; a start zone of -1 sees everything.
@@ -319,6 +380,40 @@ public:
    // Copies a portal fan's points into out (room for 128); a fan of more
    // is refused with a message and false.
    bool copyFanPoints(const TriFan& fan, Point3F* out, U32& count) const;
+
+   // --- rendering (interiorRender.cpp) -------------------------------------------------
+   // Builds the buffers, nodes and reflect planes once (textures from the
+   // directory of path); false when the level cannot be drawn (too many
+   // vertices for 16-bit indices). Later calls answer true at once.
+   bool prepForRendering(const char* path);
+   // The steps of the preparation that need no device, in their order.
+   void computeTangentFrames();
+   // The main geometry and per-zone render nodes (reflective surfaces left
+   // out); false when the vertices do not fit 16-bit indices.
+   bool buildRenderNodes(RenderGeometry& out);
+   // The reflective surfaces' geometry, nodes and reflect planes.
+   bool buildReflectNodes(RenderGeometry& out);
+   // Whether the surface's material asks for planar reflection.
+   bool isReflective(U32 surface) const;
+   // Submits one frame's render instances of this level for the placed
+   // object (its render transform, scale, zone range and light-map entry).
+   void render(InteriorInstance* instance, SceneState* state);
+   // The frame's point and spot light passes over the visible zones.
+   void renderDynamicLights(InteriorInstance* instance, const RenderInst& base,
+                            const Vector<bool>& visible, U32 baseZone);
+
+   Vector<Vector<RenderNode>> mZoneRNList;
+   Vector<Vector<ReflectRenderNode>> mZoneReflectRNList;
+   Vector<ReflectPlane> mReflectPlanes;
+   Vector<GFXPrimitive> mRenderPrims;
+   Vector<GFXPrimitive> mReflectPrims;
+   GFXVertexBufferHandle mVertBuff;
+   GFXPrimitiveBufferHandle mPrimBuff;
+   GFXVertexBufferHandle mReflectVertBuff;
+   GFXPrimitiveBufferHandle mReflectPrimBuff;
+   Vector<MatInstance*> mOwnedMatInstances; // made by the preparation, deleted with us
+   bool mHasTranslucentMaterials = false;
+   GFXTexHandle mBlankLightMap; // stands in for the light maps bound per draw
 
    // --- stored values ---------------------------------------------------------------
    U32 mDetailLevel = 0;
@@ -387,6 +482,8 @@ private:
    bool readHulls(InteriorStream& in);
    bool readTail(InteriorStream& in);
    void makeLightDirTextures();
+   void shareMaterialInstances();
+   void setupMaterials();
    void fillHit(U32 solidLeaf, U16 lastPlane, const Point3F& s, const Point3F& e,
                 RayInfo* info) const;
    bool surfaceHolds(U32 surface, const Point3F& h) const;

@@ -96,6 +96,24 @@ bool lookThrough(const Interior& level, U16 zone, U32 p, const Vector<U16>& path
    return true;
 }
 
+// Both traversals follow every path of portals that does not revisit a
+// zone, so a file whose zones are all joined to each other would make them
+// exponential: each traversal stops after Interior::MaxZoneVisits visits,
+// with one warning.
+struct VisitBudget
+{
+   U32 visits = 0;
+
+   bool take()
+   {
+      if (visits == Interior::MaxZoneVisits)
+         return false;
+      if (++visits == Interior::MaxZoneVisits)
+         Con::warnf("Interior zone traversal stopped after %u zone visits", visits);
+      return true;
+   }
+};
+
 // A rectangle in frustum-window units.
 struct WindowRect
 {
@@ -118,6 +136,7 @@ struct RenderWalk
    Vector<bool> reached;
    Vector<U16> path;
    Point3F fan[CSGPlane::MaxWindingPoints];
+   VisitBudget budget;
 
    // The screen rectangle of a clipped fan of count points, in window units.
    WindowRect project(U32 count) const
@@ -143,6 +162,8 @@ struct RenderWalk
 
    void visit(U16 zone, const WindowRect* rects, U32 count)
    {
+      if (!budget.take())
+         return;
       WindowRect all = rects[0];
       for (U32 i = 1; i < count; ++i)
          all = unite(all, rects[i]);
@@ -243,7 +264,7 @@ bool Interior::traverseZones(const InteriorZoneFrustum& frustum, S32 startZone,
       return startZone == -1;
 
    FrameTemp::Mark mark;
-   RenderWalk walk{*this, frustum, {}, {}, {}, {}};
+   RenderWalk walk{*this, frustum, {}, {}, {}, {}, {}};
    walk.accumulated.setSize(mZones.size());
    walk.reached.setSize(mZones.size());
    std::fill(walk.reached.begin(), walk.reached.end(), false);
@@ -332,6 +353,7 @@ struct ScopeWalk
    Vector<PlaneF> planes;
    Vector<Range> ranges;
    Point3F fan[CSGPlane::MaxWindingPoints];
+   VisitBudget budget;
 
    void pushCopy()
    {
@@ -348,6 +370,8 @@ struct ScopeWalk
 
    void visit(U16 zone)
    {
+      if (!budget.take())
+         return;
       visible[zone] = true;
       for (U32 p = 0; p < level.mZones[zone].portalCount; ++p)
       {
@@ -403,7 +427,7 @@ bool Interior::scopeZonesFromPoint(S32 startZone, const Point3F& point, bool* vi
       return true;
    if (U32(startZone) >= mZones.size())
       return false;
-   ScopeWalk walk{*this, point, visible, {}, {}, {}, {}};
+   ScopeWalk walk{*this, point, visible, {}, {}, {}, {}, {}};
    walk.ranges.push_back({0, 0});
    walk.visit(U16(startZone));
    return visible[0];

@@ -55,20 +55,6 @@ struct DynamicLightPass
    DynamicLight second; // light null: a pass of one light
 };
 
-// A light as the instances' object transforms see it: they carry the
-// camera, so the light's position, direction and its volume's frame go
-// into camera space.
-SceneLight inCameraSpace(const SceneLight& light)
-{
-   SceneLight moved = light;
-   gRenderInstManager.getWorldToCamera().mulPointInPlace(moved.position);
-   gRenderInstManager.getWorldToCamera().mulVectorInPlace(moved.direction);
-   MatrixF cameraToWorld = gRenderInstManager.getCameraToWorld();
-   cameraToWorld.setPosition(Point3F(0, 0, 0));
-   moved.lightingMatrix.mul(cameraToWorld);
-   return moved;
-}
-
 // The object's point and spot lights in passes of one or two, each light
 // readied for its volume. Lights without a volume (no device support) are
 // left out: their passes would draw nothing but the base colour.
@@ -90,7 +76,7 @@ void collectDynamicLightPasses(const LightManager* lights, Vector<DynamicLightPa
       prepared.volume = light ? LightManager::prepareDynamicLight(light) : nullptr;
       prepared.light = prepared.volume ? light : nullptr;
       if (prepared.light)
-         prepared.drawn = inCameraSpace(*light);
+         prepared.drawn = gRenderInstManager.lightInCameraSpace(*light);
       return prepared;
    };
    for (const LightManager::LightPass& pass : passes)
@@ -349,7 +335,7 @@ void TSMesh::render(S32 frame, S32 matFrame, TSMaterialList* materials)
    LightManager* lights = LightManager::of(object);
    if (!lights || !lights->copyRenderLights(base.light, base.lightSecondary))
       base.light = defaultLight;
-   base.light = inCameraSpace(base.light);
+   base.light = gRenderInstManager.lightInCameraSpace(base.light);
    // Point and spot lights draw additively over the base, pass by pass.
    static Vector<DynamicLightPass> lightPasses;
    collectDynamicLightPasses(lights, lightPasses);

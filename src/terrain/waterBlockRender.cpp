@@ -8,6 +8,7 @@
 #include "platform/platformTimer.h"
 #include "core/stringTable.h"
 #include "lighting/lightManager.h"
+#include "sceneGraph/reflectionView.h"
 #include "sceneGraph/sceneGraph.h"
 #include "terrain/sun.h"
 #include "terrain/waterBlock.h"
@@ -313,23 +314,13 @@ void WaterBlock::updateReflection()
    const U32 now = Platform::getVirtualTime();
    if (mReflectionCount && S32(now - mLastReflectTime) < reflectionFreq())
       return;
-   auto* view = dynamic_cast<GuiTSCtrl*>(Sim::findObject("PlayGui"));
-   CameraSetup camera;
-   if (!view || !view->queryCamera(camera))
+   ReflectionView view;
+   if (!view.begin())
       return;
-   const char* forced = view->getDataField(StringTable::insert("forceFov"), nullptr);
-   const F32 fov = forced && forced[0] ? F32(std::atof(forced)) : 45.0f;
-
+   const CameraSetup& camera = view.getCamera();
    mLastReflectTime = now;
    mReflectRenderCount = mRenderCount;
    ++mReflectionCount;
-   const MatrixF projection = device->getProjectionMatrix();
-   const MatrixF world = device->getWorldMatrix();
-   F32 frustum[6];
-   device->getFrustum(&frustum[0], &frustum[1], &frustum[2], &frustum[3], &frustum[4], &frustum[5]);
-   const Point2I target = device->getTargetSize();
-   const F32 aspect = target.y > 0 ? F32(target.x) / F32(target.y) : 1.0f;
-   device->setFrustumFov(fov, aspect, camera.nearPlane, camera.farPlane);
 
    updatePlane();
    mReflectPlane.setPlane(mWaterPlane);
@@ -352,7 +343,5 @@ void WaterBlock::updateReflection()
    device->popActiveRenderTarget();
    device->clear(GFXDevice::ClearZBuffer | GFXDevice::ClearStencil, ColorI(0, 0, 0, 0), 1.0f, 0);
    graph->setReflectPass(false);
-   device->setWorldMatrix(world);
-   device->setFrustum(frustum[0], frustum[1], frustum[2], frustum[3], frustum[4], frustum[5]);
-   device->setProjectionMatrix(projection);
+   view.end();
 }

@@ -116,6 +116,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    // The light objects.
    objects.insert(objects.end(), {"lxLightObject", "lxUniversalStaticLight"});
    dataBlocks.insert(dataBlocks.end(), {"lxLightObjectData", "lxUniversalStaticLightData"});
+   // Placed buildings.
+   objects.insert(objects.end(), {"InteriorInstance"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));

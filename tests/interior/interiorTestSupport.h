@@ -1,4 +1,5 @@
-// Helpers of the interior tests: the ".dif" files that
+// Helpers of the interior tests: a material list whose instances a test
+// chooses, the ".dif" files that
 // tests/fixtures/interior/makeInteriorFixtures.py writes with
 // tools/difWriter.py (made once per test program), and loading them through
 // the ".dif" create function with the console lines it printed.
@@ -7,6 +8,7 @@
 #include "../core/consoleCapture.h"
 #include "../fileTestSupport.h"
 #include "core/memStream.h"
+#include "gfx/materials/materialList.h"
 #include "interior/interior.h"
 #include "interior/interiorRes.h"
 
@@ -27,6 +29,24 @@ inline const std::string& interiorFixtures()
    (void)made;
    return folder.path();
 }
+
+// A material list with the names of another whose instances the test
+// chooses (and owns).
+class ChosenMaterials : public MaterialList
+{
+public:
+   explicit ChosenMaterials(const MaterialList& from)
+   {
+      for (U32 i = 0; i < from.getMaterialCount(); ++i)
+         appendName(from.getMaterialName(i)); // with a null instance
+   }
+   void choose(U32 index, MatInstance* inst) { mMatInstList[index] = inst; }
+   ~ChosenMaterials() override
+   {
+      for (MatInstance*& inst : mMatInstList)
+         inst = nullptr; // owned by the test
+   }
+};
 
 // The resource the create function makes of bytes (null when refused).
 inline std::unique_ptr<InteriorResource> loadInteriorBytes(std::vector<U8> bytes,

@@ -258,3 +258,28 @@ TEST(InteriorZones, AFanOfMoreThan128PointsAddsNothing)
    EXPECT_EQ((std::vector<std::string>{"Increase maxWindingPoints.", "Increase maxWindingPoints."}),
              capture.errors());
 }
+
+// Twelve zones joined pairwise in the door's plane, the camera on it: each
+// traversal stops at its visit cap with one warning, having reached them all.
+TEST(InteriorZones, ATangleOfPortalsStopsAtTheVisitCap)
+{
+   std::unique_ptr<InteriorResource> res = loadInteriorFixture("tangle.dif");
+   ASSERT_TRUE(res);
+   const Interior& level = *res->getDetailLevel(0);
+   ASSERT_EQ(15u, level.mZones.size());
+   const Point3F eye(0, 5, 4);
+   const std::string warning = "Interior zone traversal stopped after " +
+                               std::to_string(Interior::MaxZoneVisits) + " zone visits";
+
+   ConsoleCapture capture;
+   bool visible[15] = {};
+   EXPECT_FALSE(level.scopeZonesFromPoint(3, eye, visible));
+   Vector<InteriorZoneState> states;
+   EXPECT_FALSE(level.traverseZones(frustumAt(eye), 3, states));
+   for (U32 z = 0; z < 15; ++z)
+   {
+      EXPECT_EQ(z >= 3, visible[z]) << z;
+      EXPECT_EQ(z >= 3, states[z].render) << z;
+   }
+   EXPECT_EQ((std::vector<std::string>{warning, warning}), capture.warnings());
+}

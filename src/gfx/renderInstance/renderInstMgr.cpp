@@ -195,3 +195,14 @@ ConsoleFunction(initRenderInstManager, void, 1, 1, "()")
 {
    gRenderInstManager.init();
 }
+
+SceneLight RenderInstManager::lightInCameraSpace(const SceneLight& light) const
+{
+   SceneLight moved = light;
+   mWorldToCamera.mulPointInPlace(moved.position);
+   mWorldToCamera.mulVectorInPlace(moved.direction);
+   MatrixF cameraToWorld = mCameraToWorld;
+   cameraToWorld.setPosition(Point3F(0, 0, 0));
+   moved.lightingMatrix.mul(cameraToWorld);
+   return moved;
+}

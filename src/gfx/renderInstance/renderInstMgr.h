@@ -164,6 +164,10 @@ public:
    }
    const MatrixF& getWorldToCamera() const { return mWorldToCamera; }
    const MatrixF& getCameraToWorld() const { return mCameraToWorld; }
+   // A light as the instances' object transforms see it: they carry the
+   // camera, so the light's position, direction and its volume's frame go
+   // into camera space.
+   SceneLight lightInCameraSpace(const SceneLight& light) const;
    void setFog(GFXTextureObject* fogTex, const F32 fogData[3]);
    GFXTextureObject* getFogTexture() const { return mFogTex; }
    const F32* getFogData() const { return mFogData; }

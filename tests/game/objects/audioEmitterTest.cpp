@@ -3,14 +3,17 @@
 // tests/fixtures/game/makeAudioEmitterBits.py, the server's clamps and the
 // client's mending of a peer's gaps, the repetitions of a counted loop in
 // simulation time and rendered sound, an emitter loaded from a mission
-// file, and the ambient manager's scale and power profiles.
+// file, and the ambient manager's scale and power profiles and the sound
+// of the building around the camera.
 #include "../../audio/audioLayerSupport.h"
+#include "../../interior/interiorTestSupport.h"
 #include "../fx/fxTestSupport.h"
 #include "../gameViewTestSupport.h"
 
 #include "core/bitStream.h"
 #include "game/ambientAudioManager.h"
 #include "game/objects/audioEmitter.h"
+#include "interior/interiorInstance.h"
 
 #include <fstream>
 #include <iterator>
@@ -481,5 +484,78 @@ TEST_F(AudioEmitterTest, WithoutAServerConnectionTheManagerLeavesTheScale)
    EXPECT_EQ(-1.0f, scale);
    gAmbientAudioManager.update();
    EXPECT_EQ(1.0f, gAmbientAudioManager.getCurrentOutsideScale());
+}
+
+TEST_F(AudioEmitterTest, TheBuildingAroundTheCameraPlaysItsSound)
+{
+   // The two-room house with an alarm state (tests/fixtures/interior):
+   // room 1 has the front door at x = 0, room 2 none.
+   ResourceManager->registerExtension(".dif", createInteriorResource);
+   std::filesystem::copy_file(interiorFixtures() + "/alarm.dif", mRoot / "missions/house.dif");
+   scan();
+   eval("datablock AudioDescription(HouseHum) { isLooping = true; volume = 1; };"
+        "datablock AudioProfile(HouseSound) { fileName = \"sounds/long.wav\"; description = HouseHum; };"
+        "new InteriorInstance(House) { interiorFile = \"missions/house.dif\"; audioProfile = HouseSound; };");
+   mMade.emplace_back(Sim::findObject("House"));
+   exchange();
+   const struct
+   {
+      Point3F camera;
+      bool inside;
+      F32 gain; // 1 - the outside scale
+   } cases[] = {
+       {Point3F(5, 5, 4), true, 0.5f},   // 5 units from the front door
+       {Point3F(15, 5, 4), true, 1.0f},  // room 2
+       {Point3F(-30, 5, 4), false, 0.0f},
+   };
+   AUDIOHANDLE first = NULL_AUDIOHANDLE;
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.camera.x);
+      placeCamera(c.camera, 0.0f);
+      gAmbientAudioManager.update();
+      const AUDIOHANDLE hum = gAmbientAudioManager.getInteriorSound();
+      EXPECT_EQ(c.inside, gAmbientAudioManager.getCurrentInterior() != nullptr);
+      EXPECT_EQ(c.inside, alxIsPlaying(hum));
+      if (!c.inside)
+      {
+         EXPECT_FALSE(alxIsPlaying(first));
+         continue;
+      }
+      if (first == NULL_AUDIOHANDLE)
+         first = hum;
+      EXPECT_EQ(first, hum); // the same building keeps its sound
+      F32 gain = -1.0f;
+      alxGetSourcef(hum, AL_GAIN_LINEAR, &gain);
+      EXPECT_NEAR(c.gain, gain, 1e-4f);
+   }
+
+   // Back inside, the alarm going on stops the hum with the power-down
+   // sound; going off plays the power-up sound.
+   eval("datablock AudioDescription(Blip) { volume = 1; };"
+        "datablock AudioProfile(PowerUp) { fileName = \"sounds/long.wav\"; description = Blip; };"
+        "datablock AudioProfile(PowerDown) { fileName = \"sounds/long.wav\"; description = Blip; };"
+        "setPowerAudioProfiles(PowerUp, PowerDown);");
+   placeCamera(Point3F(15, 5, 4), 0.0f);
+   gAmbientAudioManager.update();
+   const AUDIOHANDLE hum = gAmbientAudioManager.getInteriorSound();
+   ASSERT_TRUE(alxIsPlaying(hum));
+   EXPECT_EQ(NULL_AUDIOHANDLE, gAmbientAudioManager.getTransitionSound());
+   eval("House.setAlarmMode(\"On\");");
+   exchange();
+   gAmbientAudioManager.update();
+   EXPECT_FALSE(alxIsPlaying(hum));
+   EXPECT_EQ(NULL_AUDIOHANDLE, gAmbientAudioManager.getInteriorSound());
+   const AUDIOHANDLE down = gAmbientAudioManager.getTransitionSound();
+   EXPECT_TRUE(alxIsPlaying(down));
+   eval("House.setAlarmMode(\"Off\");");
+   exchange();
+   gAmbientAudioManager.update();
+   const AUDIOHANDLE up = gAmbientAudioManager.getTransitionSound();
+   EXPECT_NE(down, up);
+   EXPECT_TRUE(alxIsPlaying(up));
+   gAmbientAudioManager.stopInteriorAudio();
+   EXPECT_FALSE(alxIsPlaying(up));
+   eval("setPowerAudioProfiles(0, 0);");
 }
 } // namespace

@@ -6,7 +6,9 @@
 // climbs, touches the item (whose "onCollision" runs on the host) and runs
 // into the wall; each time it stands, both sides agree within 0.05. On
 // another floor it walks through a trigger (entered once, left once; the
-// trigger stays on the host) into a static mesh, whose hull stops it.
+// trigger stays on the host) into a static mesh, whose hull stops it, and
+// into the outer wall of a placed interior.
+#include "../../interior/interiorTestSupport.h"
 #include "../connection/hostedPlayerWorld.h"
 
 #include "core/resManager.h"
@@ -15,6 +17,7 @@
 #include "game/connection/moveRecord.h"
 #include "game/objects/trigger.h"
 #include "game/objects/tsStatic.h"
+#include "interior/interiorInstance.h"
 #include "sim/net/netConnection.h"
 #include "../../localConnectionFrame.h"
 
@@ -32,6 +35,9 @@ protected:
       HostedPlayerWorld::SetUpTestSuite();
       std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/game/statics/staticPair.dts",
                                  root->path() + "/common/shapes/staticPair.dts");
+      std::filesystem::copy_file(interiorFixtures() + "/house.dif",
+                                 root->path() + "/common/shapes/house.dif");
+      ResourceManager->registerExtension(".dif", createInteriorResource);
       const char* paths[] = {"common"};
       ResourceManager->setModPaths(1, paths); // finds the new file
       eval("datablock PlayerData(RunnerData) { boundingBox = \"0.5 0.5 2\"; minImpactSpeed = 6;"
@@ -180,6 +186,37 @@ TEST_F(PlayerHostClient, APlayerWalksThroughATriggerAndStopsAtAStaticMesh)
    expectAgreement("at the static mesh");
    EXPECT_GE(host->getGhostIndex(wall), 0);
    EXPECT_EQ(-1, host->getGhostIndex(gate)); // triggers stay on the host
+   EXPECT_STREQ("", NetConnection::getPacketError());
+
+   host->setControlObject(nullptr);
+   for (int i = 0; i < 10; ++i)
+      frame();
+}
+
+TEST_F(PlayerHostClient, APlayerStopsAtAHousesWall)
+{
+   zeroMoveVariables();
+   block(Box3F(-20, -20, -2, 20, 60, 0)); // the floor
+   // The two-room house's shell spans x -1..22, y -1..11 of its own space:
+   // placed at (-10, 20, 0) its outer wall faces the player at y 19 (its
+   // room wall behind at y 20), x 0 being its wall between the rooms.
+   eval("new InteriorInstance(House) { interiorFile = \"common/shapes/house.dif\";"
+        " position = \"-10 20 0\"; };");
+   auto* house = keep(dynamic_cast<NetObject*>(Sim::findObject("House")));
+   ASSERT_TRUE(house);
+
+   connect(Point3F(0, 0, 0));
+   if (HasFatalFailure())
+      return;
+   settle();
+   eval("$mvForwardAction = 1;");
+   for (int i = 0; i < 200; ++i)
+      frame();
+   EXPECT_LT(served->getPosition().y, 19.0f - 0.24f);
+   EXPECT_GT(served->getPosition().y, 18.0f);
+   settle();
+   expectAgreement("at the house's wall");
+   EXPECT_GE(host->getGhostIndex(house), 0);
    EXPECT_STREQ("", NetConnection::getPacketError());
 
    host->setControlObject(nullptr);

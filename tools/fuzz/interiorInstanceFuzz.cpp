@@ -1,0 +1,80 @@
+// libFuzzer target: ghost updates of the placed interior. The input is a
+// list of records (an op byte, a length byte, then that many bytes of bit
+// stream): even ops are read as ghosting reads an update; odd ops ask for
+// the inside scale of a point taken from the record and switch the alarm.
+// Nothing may crash or read outside its buffers; whatever a peer sent, the
+// skin name stays set, an applied scale and transform stay finite, and the
+// state packed again reads back the same.
+#include "core/bitStream.h"
+#include "interior/interiorInstance.h"
+#include "netFuzzSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+class GhostInterior : public InteriorInstance
+{
+public:
+   GhostInterior() { mNetFlags |= NetObject::IsGhost; }
+};
+
+NetConnection* interiorConnection()
+{
+   initNetFuzzing();
+   auto* connection = new NetConnection;
+   connection->allocateReceivingTable();
+   return connection;
+}
+
+void readUpdate(NetConnection* connection, InteriorInstance& object, const uint8_t* bytes,
+                size_t length)
+{
+   std::vector<U8> copy(bytes, bytes + length);
+   BitStream stream(copy.data(), S32(copy.size()));
+   NetConnection::clearPacketError();
+   object.unpackUpdate(connection, &stream);
+   if (!object.getSkinBase() || !object.getScale().isFinite() || !object.getTransform().isFinite())
+      abort();
+}
+
+// The whole state packed and read into a fresh copy reads back the same.
+void checkRoundTrip(NetConnection* connection, InteriorInstance& object)
+{
+   U8 buffer[1024] = {};
+   BitStream out(buffer, sizeof(buffer));
+   object.packUpdate(connection, InteriorInstance::InitMask, &out);
+   BitStream in(buffer, sizeof(buffer));
+   GhostInterior copy;
+   copy.unpackUpdate(connection, &in);
+   const char* name = object.mInteriorFileName ? object.mInteriorFileName : "";
+   if (copy.getFileCrc() != object.getFileCrc() || std::strcmp(copy.mInteriorFileName, name) ||
+       std::strcmp(copy.getSkinBase(), object.getSkinBase()) ||
+       copy.getPosition() != object.getPosition())
+      abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   static NetConnection* const connection = interiorConnection();
+   GhostInterior object;
+   forEachRecord(data, size,
+                 [&](uint8_t op, const uint8_t* bytes, size_t length)
+                 {
+                    if (op % 2 == 0)
+                       return readUpdate(connection, object, bytes, length);
+                    F32 v[3] = {};
+                    std::memcpy(v, bytes, std::min(length, sizeof(v)));
+                    F32 scale = 0.0f;
+                    object.getPointInsideScale(Point3F(v[0], v[1], v[2]), &scale);
+                    object.setAlarmMode(op & 2);
+                 });
+   checkRoundTrip(connection, object);
+   NetConnection::clearPacketError();
+   return 0;
+}
