@@ -23,6 +23,7 @@
 #include "core/resManager.h"
 #include "interior/interior.h"
 #include "interior/interiorLMManager.h"
+#include "interior/interiorPlacement.h"
 #include "sceneGraph/sceneState.h"
 #include "sim/sceneObject.h"
 
@@ -30,7 +31,7 @@ class InteriorResource;
 class AudioProfile;
 class AudioEnvironment;
 
-class InteriorInstance : public SceneObject, public InteriorLightMapOwner
+class InteriorInstance : public SceneObject, public InteriorLightMapOwner, public InteriorPlacement
 {
 public:
    typedef SceneObject Parent;
@@ -86,6 +87,8 @@ public:
    InteriorResource* getResource() const;
    U32 getNumDetailLevels() const;
    Interior* getDetailLevel(U32 index) const;
+   // For tools (the terrain editor marks the squares under buildings).
+   const Interior* getPlacedInterior(U32 detailLevel) const override { return getDetailLevel(detailLevel); }
    // The inside scale of a world point: 0 outside, 1 deep inside or in a
    // zone with no door to the outside, fading near the doors.
    bool getPointInsideScale(const Point3F& point, F32* scale) const;

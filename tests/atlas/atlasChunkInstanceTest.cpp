@@ -168,6 +168,12 @@ TEST_F(AtlasChunkInstance, FailuresNameWhatIsMissing)
        {false, false, "t/none.chu",
         "AtlasInstance::onAdd - couldn't load chunk file 't/none.chu'!"},
        {true, true, "t/none.chu", "AtlasInstance::onAdd - couldn't load chunk file 't/none.chu'!"},
+       // Names from the mission or the host open nothing outside the data.
+       {true, true, "../t/terrain.chu",
+        "AtlasInstance::onAdd - refused the terrain file name '../t/terrain.chu'."},
+       {false, false, "/t/terrain.chu",
+        "AtlasInstance::onAdd - refused the terrain file name '/t/terrain.chu'."},
+       {true, true, "t/terrain.dif", "AtlasInstance::onAdd - refused the terrain file name 't/terrain.dif'."},
    };
    for (const Case& c : cases)
    {

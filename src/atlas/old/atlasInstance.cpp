@@ -5,6 +5,7 @@
 #include "atlas/old/atlasResource.h"
 #include "atlas/old/atlasResourceInfo.h"
 #include "atlas/old/atlasTQTFile.h"
+#include "atlas/runtime/atlasInstance2.h"
 #include "collision/abstractPolyList.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
@@ -127,6 +128,17 @@ bool AtlasInstance::createMaterial()
 
 AtlasResource* AtlasInstance::openResource()
 {
+   // The names come from the mission or from the host: only relative names
+   // of the two kinds, without "..", are opened.
+   const bool tiles = isGhost() && mTQTFile && *mTQTFile;
+   const char* refused = !AtlasInstance2::isSafeFileName(mChunkFile, ".chu")          ? mChunkFile
+                         : tiles && !AtlasInstance2::isSafeFileName(mTQTFile, ".tqt") ? mTQTFile
+                                                                                      : nullptr;
+   if (refused || !mChunkFile)
+   {
+      Con::errorf("AtlasInstance::onAdd - refused the terrain file name '%s'.", refused ? refused : "");
+      return nullptr;
+   }
    mHandle = ResourceManager ? ResourceManager->load(mChunkFile) : nullptr;
    AtlasResource* resource = mHandle.getObject();
    if (!resource)
