@@ -46,3 +46,36 @@ TEST_F(GuiDataTest, ABubbleOpensAtTheMouseAndTheNextClickDeletesIt)
    EXPECT_TRUE(bubble->isPopupOpen());
    EXPECT_EQ(Point2I(110, 35), bubble->getPopup()->getPosition());
 }
+
+// Closing deletes the bubble's parts one by one; a part whose onRemove or
+// onSleep script deletes the bubble control ends the closing there (the
+// sanitizers report a use after free otherwise) and the parts still go.
+TEST_F(GuiDataTest, AClosingBubbleDeletedByItsPartsScriptsStopsCleanly)
+{
+   installFixedFont(16);
+   eval("new GuiControlProfile(GuiDefaultProfile) { fontType = \"Fixed\"; fontSize = 16; modal = true; };"
+        "new GuiControlProfile(GuiModelessDialogProfile : GuiDefaultProfile) { modal = false; };"
+        "new GuiControlProfile(GuiBubblePopupProfile : GuiDefaultProfile);"
+        "new GuiControlProfile(GuiBubbleTextProfile : GuiDefaultProfile);");
+   for (const char* callback : {"onRemove", "onSleep"})
+   {
+      SCOPED_TRACE(callback);
+      eval(std::string("function GuiMLTextCtrl::") + callback +
+           "(%this) { if (isObject(Bubble)) Bubble.delete(); }"
+           "new GuiControl(Page) { extent = \"800 600\";"
+           "  new GuiBubbleTextCtrl(Bubble) { position = \"100 30\"; extent = \"120 20\"; text = \"Hi\"; }; };"
+           "Canvas.setContent(Page);");
+      SimObjectPtr<GuiBubbleTextCtrl> bubble = find<GuiBubbleTextCtrl>("Bubble");
+      moveTo(130, 40);
+      mouseButton(KEY_BUTTON0, true);
+      mouseButton(KEY_BUTTON0, false);
+      ASSERT_TRUE(bubble && bubble->isPopupOpen());
+      SimObjectPtr<GuiControl> dialog = bubble->getDialog(), frame = bubble->getPopup();
+      moveTo(700, 500);
+      mouseButton(KEY_BUTTON0, true);
+      mouseButton(KEY_BUTTON0, false);
+      EXPECT_FALSE(bubble);
+      EXPECT_FALSE(dialog || frame);
+      eval(std::string("function GuiMLTextCtrl::") + callback + "(%this) {} Page.delete();");
+   }
+}

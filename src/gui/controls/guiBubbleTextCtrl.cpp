@@ -26,6 +26,20 @@ void deleteOne(SimObject* object)
 }
 } // namespace
 
+void GuiBubbleTextCtrl::onRemove()
+{
+   mPopupOpen = false;
+   SimObjectPtr<SimObject> parts[] = {mMLText.getObject(), mPopup.getObject(), mDlg.getObject()};
+   mMLText = nullptr;
+   mPopup = nullptr;
+   mDlg = nullptr;
+   Parent::onRemove();
+   // After the control has left the simulation: the parts' scripts find
+   // nothing of it.
+   for (SimObjectPtr<SimObject>& part : parts)
+      deleteOne(part);
+}
+
 void GuiBubbleTextCtrl::onMouseDown(const GuiEventInfo& event)
 {
    if (mPopupOpen)
@@ -88,16 +102,18 @@ void GuiBubbleTextCtrl::closePopup()
       return;
    if (mDlg && mPopup)
       mDlg->removeObject(mPopup);
-   if (mPopup && mMLText)
+   if (self && mPopup && mMLText)
       mPopup->removeObject(mMLText);
-   deleteBubble();
+   if (self)
+      deleteBubble();
 }
 
 void GuiBubbleTextCtrl::deleteBubble()
 {
-   // One at a time: a deletion may run scripts that delete the others. An
-   // object that never was registered is deleted directly.
-   deleteOne(mMLText);
-   deleteOne(mPopup);
-   deleteOne(mDlg);
+   // One at a time, from copies: a deletion may run scripts that delete the
+   // others or this control. An object that never was registered is
+   // deleted directly.
+   SimObjectPtr<SimObject> parts[] = {mMLText.getObject(), mPopup.getObject(), mDlg.getObject()};
+   for (SimObjectPtr<SimObject>& part : parts)
+      deleteOne(part);
 }

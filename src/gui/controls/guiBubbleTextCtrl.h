@@ -21,6 +21,8 @@ public:
    DECLARE_CONOBJECT(GuiBubbleTextCtrl);
 
    void onMouseDown(const GuiEventInfo& event) override;
+   // An open bubble goes with its control.
+   void onRemove() override;
 
    bool isPopupOpen() const { return mPopupOpen; }
    GuiControl* getDialog() const { return mDlg; }
