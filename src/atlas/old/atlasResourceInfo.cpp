@@ -7,8 +7,6 @@
 #include "console/console.h"
 #include "core/stream.h"
 #include "gfx/gfxDevice.h"
-#include "gfx/materials/matInstance.h"
-#include "sceneGraph/sceneGraph.h"
 #include "math/mPlane.h"
 
 #include <algorithm>
@@ -155,24 +153,6 @@ void AtlasResourceInfo::prepare()
    if (mColList.empty())
       std::vector<U16>().swap(mIndices);
    std::vector<F32>().swap(mVertices);
-}
-
-void AtlasResourceInfo::render(MatInstance* material, const SceneRenderData& sceneData)
-{
-   GFXDevice* device = GFXDevice::getActive();
-   if (!device || !mVB || !mPB)
-      return;
-   device->setCurrentVertexBuffer(mVB);
-   device->setPrimitiveBuffer(mPB);
-   material->init(sceneData, VertexFormat);
-   while (material->setupPass(sceneData))
-   {
-      const bool reflecting = gClientSceneGraph && gClientSceneGraph->isReflectPass();
-      device->setRenderState(GFXRSCullMode, reflecting ? GFXCullCW : GFXCullCCW);
-      device->drawIndexedPrimitive(GFXTriangleList, 0, mVertexCount, 0, mIndexCount / 3);
-   }
-   device->setCurrentVertexBuffer(nullptr);
-   device->setPrimitiveBuffer(nullptr);
 }
 
 // --- collision queries ------------------------------------------------------------------------
