@@ -287,7 +287,11 @@ TEST_F(InspectorTest, DynamicFieldsRenameToIdentifiersOnlyAndDelete)
       if (strcmp(child->getClassName(), "GuiBitmapButtonCtrl") == 0)
          button = child;
    ASSERT_NE(nullptr, button);
-   runField(button, "Command");
+   // Pressed through the canvas: its command deletes the button's own row.
+   const Point2I at = button->localToGlobalCoord(Point2I(8, 5));
+   moveTo(at.x, at.y);
+   mouseButton(KEY_BUTTON0, true);
+   mouseButton(KEY_BUTTON0, false);
    EXPECT_EQ("", eval("return Thing.shade_2;"));
    EXPECT_TRUE(group("Dynamic Fields")->getFields().empty());
 }
@@ -406,4 +410,50 @@ TEST_F(InspectorTest, TextsThatLookLikeScriptStayText)
    runField(noteEdit, "AltCommand");
    EXPECT_EQ(hostile, eval("return Thing.note;"));
    EXPECT_NE(nullptr, thing());
+}
+
+// The group's frame, its white field area and its expand box, whose colours
+// swap when collapsed; the caption and "Add Field" are text (textures).
+TEST_F(InspectorTest, AGroupDrawsItsFrameFieldAreaAndExpandBox)
+{
+   eval("new GuiControlProfile(GroupLook) { fontType = \"Fixed\"; fontSize = 14;"
+        "  borderColorHL = \"1 1 1 255\"; fillColor = \"2 2 2 255\"; borderColorNA = \"3 3 3 255\";"
+        "  fillColorNA = \"4 4 4 255\"; };"
+        "new SimObject(Bare); Insp.inspect(Bare);");
+   GuiInspectorGroup* dynamic = group("Dynamic Fields");
+   ASSERT_NE(nullptr, dynamic);
+   dynamic->setProfile(find<GuiControlProfile>("GroupLook"));
+   // The inspector's stack keeps it 400 wide.
+   dynamic->resize(dynamic->getPosition(), Point2I(400, 60));
+   const auto shapes = [&]() {
+      mDevice->clearLog();
+      dynamic->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+      std::vector<std::string> drawn = drawnShapes(*mDevice);
+      drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
+                                 [](const std::string& s) { return s.rfind("image", 0) == 0; }),
+                  drawn.end());
+      return drawn;
+   };
+   EXPECT_EQ((std::vector<std::string>{"outline 0,0-399,59 1,1,1", "fill 1,1-398,58 2,2,2",
+                                       "fill 18,18-398,58 255,255,255", "outline 3,3-14,14 3,3,3",
+                                       "fill 4,4-13,13 4,4,4"}),
+             shapes());
+   dynamic->animateTo(18);
+   while (dynamic->isAnimating())
+      dynamic->tick();
+   EXPECT_EQ((std::vector<std::string>{"outline 0,0-399,17 1,1,1", "fill 1,1-398,16 2,2,2",
+                                       "outline 3,3-14,14 4,4,4", "fill 4,4-13,13 3,3,3"}),
+             shapes());
+   eval("Bare.delete();");
+}
+
+// Inside a scroll control the inspector takes the scroll's width less its
+// bar and 4 pixels.
+TEST_F(InspectorTest, InsideAScrollTheWidthFollowsTheScroll)
+{
+   eval("new GuiScrollCtrl(Scroller) { extent = \"300 200\"; };"
+        "Page.add(Scroller); Scroller.add(Insp);");
+   auto* scroll = find<GuiControl>("Scroller");
+   scroll->resize(Point2I(0, 0), Point2I(260, 200));
+   EXPECT_EQ(260 - 16 - 4, inspector()->getExtent().x);
 }
