@@ -52,6 +52,41 @@ void GuiInspector::setControlField(SimObject* object, const char* field, const c
    object->setDataField(StringTable::insert(field), nullptr, value);
 }
 
+SimObject* GuiInspector::registerNew(SimObject* object, const char* name)
+{
+   SimObjectPtr<SimObject> held = object;
+   const bool added = name ? object->registerObject(name) : object->registerObject();
+   if (!held)
+      return nullptr;
+   if (!added)
+   {
+      delete object;
+      return nullptr;
+   }
+   return object;
+}
+
+// The objects a list of pointers still holds.
+template <class T>
+static std::vector<T*> alive(const std::vector<SimObjectPtr<T>>& list)
+{
+   std::vector<T*> objects;
+   for (const SimObjectPtr<T>& object : list)
+      if (object)
+         objects.push_back(object);
+   return objects;
+}
+
+std::vector<GuiInspectorGroup*> GuiInspector::getGroups() const
+{
+   return alive(mGroups);
+}
+
+std::vector<GuiInspectorField*> GuiInspectorGroup::getFields() const
+{
+   return alive(mFields);
+}
+
 void GuiInspector::onRemove()
 {
    mGroups.clear();
@@ -60,7 +95,7 @@ void GuiInspector::onRemove()
 
 void GuiInspector::clearGroups()
 {
-   Vector<GuiInspectorGroup*> groups = mGroups;
+   std::vector<GuiInspectorGroup*> groups = getGroups();
    mGroups.clear();
    for (GuiInspectorGroup* group : groups)
       group->deleteObject();
@@ -74,20 +109,19 @@ void GuiInspector::uninspect()
 
 bool GuiInspector::addGroup(GuiInspectorGroup* group, const char* caption)
 {
-   for (GuiInspectorGroup* existing : mGroups)
+   for (GuiInspectorGroup* existing : getGroups())
       if (sameText(existing->getCaption(), caption))
       {
          delete group;
          return false;
       }
-   if (!group->registerObject())
-   {
-      delete group;
+   SimObjectPtr<GuiInspector> self = this;
+   SimObjectPtr<GuiInspectorGroup> added = static_cast<GuiInspectorGroup*>(registerNew(group));
+   if (!self || !added)
       return false;
-   }
-   addObject(group);
-   mGroups.push_back(group);
-   return true;
+   mGroups.push_back(added);
+   addObject(added);
+   return self && added;
 }
 
 void GuiInspector::inspect(SimObject* object)
@@ -101,9 +135,9 @@ void GuiInspector::inspect(SimObject* object)
    {
       object->beforeFieldEdit();
       object->afterFieldEdit();
-      Vector<GuiInspectorGroup*> groups = mGroups;
-      for (GuiInspectorGroup* group : groups)
-         group->buildFields();
+      for (const SimObjectPtr<GuiInspectorGroup>& group : std::vector(mGroups))
+         if (self && group)
+            group->buildFields();
    }
    else
    {
@@ -111,12 +145,18 @@ void GuiInspector::inspect(SimObject* object)
       mTarget = object;
       if (!object)
          return;
+      SimObjectPtr<SimObject> target = object;
       addGroup(new GuiInspectorGroup(object, "General", this), "General");
-      for (const FieldDescriptor& field : object->getClassRep()->mFieldList)
-         if (field.type == FieldDescriptor::StartGroupFieldType)
-            addGroup(new GuiInspectorGroup(object, field.pGroupname, this), field.pGroupname);
-      addGroup(new GuiInspectorDynamicGroup(object, "Dynamic Fields", this), "Dynamic Fields");
-      if (!mGroups.empty() && sameText(mGroups[0]->getCaption(), "General") &&
+      // The class's list is fixed once the classes are initialised.
+      const Vector<FieldDescriptor>& fields = object->getClassRep()->mFieldList;
+      for (U32 i = 0; i < fields.size() && self && target; ++i)
+         if (fields[i].type == FieldDescriptor::StartGroupFieldType)
+            addGroup(new GuiInspectorGroup(target, fields[i].pGroupname, this), fields[i].pGroupname);
+      if (self && target)
+         addGroup(new GuiInspectorDynamicGroup(target, "Dynamic Fields", this), "Dynamic Fields");
+      if (!self)
+         return;
+      if (!mGroups.empty() && mGroups[0] && sameText(mGroups[0]->getCaption(), "General") &&
           mGroups[0]->getFields().empty())
       {
          GuiInspectorGroup* general = mGroups[0];
@@ -161,20 +201,20 @@ bool GuiInspectorGroup::onAdd()
 {
    if (!Parent::onAdd())
       return false;
+   SimObjectPtr<GuiInspectorGroup> self = this;
    auto* stack = new GuiStackControl;
    GuiInspector::setControlField(stack, "Padding", "1.0");
-   if (!stack->registerObject())
-   {
-      delete stack;
+   mStack = static_cast<GuiStackControl*>(GuiInspector::registerNew(stack));
+   if (!self || !mStack)
       return false;
-   }
-   mStack = stack;
-   addObject(stack);
-   stack->resize(Point2I(mIndent + 1, mCaptionHeight + 1),
-                 Point2I(getExtent().x - mIndent - 1, getExtent().y - mCaptionHeight - 1));
+   addObject(mStack);
+   if (!self || !mStack)
+      return false;
+   mStack->resize(Point2I(mIndent + 1, mCaptionHeight + 1),
+                  Point2I(getExtent().x - mIndent - 1, getExtent().y - mCaptionHeight - 1));
    setTicking(true);
    buildFields();
-   return true;
+   return bool(self);
 }
 
 void GuiInspectorGroup::onRemove()
@@ -186,7 +226,7 @@ void GuiInspectorGroup::onRemove()
 
 void GuiInspectorGroup::clearRows()
 {
-   Vector<GuiInspectorField*> rows = mFields;
+   std::vector<GuiInspectorField*> rows = getFields();
    mFields.clear();
    for (GuiInspectorField* row : rows)
       row->deleteObject();
@@ -218,7 +258,7 @@ GuiInspectorField* GuiInspectorGroup::editorForType(S32 typeId)
 
 GuiInspectorField* GuiInspectorGroup::findFieldByName(const char* name)
 {
-   for (GuiInspectorField* row : mFields)
+   for (GuiInspectorField* row : getFields())
       if (sameText(row->qualifiedName().c_str(), name))
          return row;
    return nullptr;
@@ -226,14 +266,18 @@ GuiInspectorField* GuiInspectorGroup::findFieldByName(const char* name)
 
 bool GuiInspectorGroup::adoptRow(GuiInspectorField* row)
 {
-   if (!mStack || !row->registerObject())
+   if (!mStack)
    {
       delete row;
       return false;
    }
-   mFields.push_back(row);
-   mStack->addObject(row);
-   return true;
+   SimObjectPtr<GuiInspectorGroup> self = this;
+   SimObjectPtr<GuiInspectorField> added = static_cast<GuiInspectorField*>(GuiInspector::registerNew(row));
+   if (!self || !added || !mStack)
+      return false;
+   mFields.push_back(added);
+   mStack->addObject(added);
+   return self && added;
 }
 
 // Refreshes the row of that name or makes it; true when a row was made.
@@ -293,11 +337,11 @@ bool GuiInspectorGroup::buildFields()
          madeRow |= takeField(field, index.c_str(), (field.pFieldname + index).c_str());
       }
    }
-   if (!self || (!madeRow && !mFields.empty()))
+   if (!self || (!madeRow && !getFields().empty()))
       return true;
    if (mExpanded && getExtent().y != openHeight())
       setHeight(openHeight());
-   if (mFields.empty())
+   if (getFields().empty())
       setHeight(mCaptionHeight);
    invalidate();
    return true;
@@ -599,12 +643,9 @@ GuiControl* GuiInspectorField::registerEditor(GuiControl* control, const char* p
    setControlField(control, "profile", profile);
    const std::string name = std::string("IE_") + control->getClassName() + "_" +
                             idText(mTarget) + "_Field";
-   if (!control->registerObject(name.c_str()))
-   {
-      delete control;
-      return nullptr;
-   }
-   return control;
+   // Deleting this row while it is being added waits until the add ends,
+   // but the script may delete the new control.
+   return static_cast<GuiControl*>(GuiInspector::registerNew(control, name.c_str()));
 }
 
 GuiControl* GuiInspectorField::makeEditor()
@@ -632,13 +673,12 @@ bool GuiInspectorField::onAdd()
    if (!mTarget || !Parent::onAdd())
       return false;
    SimObjectPtr<GuiInspectorField> self = this;
-   GuiControl* edit = makeEditor();
-   if (!self)
+   mEdit = makeEditor();
+   if (!self || !mEdit)
       return false;
-   if (!edit)
+   addObject(mEdit);
+   if (!self || !mEdit)
       return false;
-   mEdit = edit;
-   addObject(edit);
    placeEditor();
    GuiControlProfile* profile = nullptr;
    if (Sim::findObject("GuiInspectorFieldProfile", profile))
@@ -746,35 +786,30 @@ void GuiInspectorDynamicField::makeRenameEditor()
                             "_" + (mDynamicName ? mDynamicName : "") + "_Rename";
    // A field name that is no identifier makes no object name either.
    const bool named = mDynamicName && SimObject::isScriptIdentifier(mDynamicName);
-   if (!(named ? rename->registerObject(name.c_str()) : rename->registerObject()))
-   {
-      delete rename;
+   mRenameEdit = static_cast<GuiControl*>(GuiInspector::registerNew(rename, named ? name.c_str() : nullptr));
+   if (!mRenameEdit)
       return;
-   }
    rename->setText(mDynamicName ? mDynamicName : "");
    const std::string edit = idText(rename);
    const std::string command =
        "if( " + edit + ".getText() !$= \"\" ) " + idText(this) + ".renameField(" + edit + ".getText());";
    setControlField(rename, "AltCommand", command);
    setControlField(rename, "Validate", command);
-   mRenameEdit = rename;
-   addObject(rename);
+   addObject(mRenameEdit);
    placeRenameEditor();
 
    auto* button = new GuiBitmapButtonCtrl;
    setControlField(button, "Bitmap", "common/ui/inspector_delete");
    setControlField(button, "Text", "X");
-   if (!button->registerObject())
-   {
-      delete button;
+   mDeleteButton = static_cast<GuiControl*>(GuiInspector::registerNew(button));
+   if (!mDeleteButton)
       return;
-   }
    setControlField(button, "Command", idText(this) + ".deleteField();" +
                                           std::to_string(inspectorId()) + ".inspect(" +
                                           idText(mTarget) + ");");
-   mDeleteButton = button;
-   addObject(button);
-   button->resize(Point2I(0, 2), Point2I(16, getExtent().y - 4));
+   addObject(mDeleteButton);
+   if (mDeleteButton)
+      mDeleteButton->resize(Point2I(0, 2), Point2I(16, getExtent().y - 4));
 }
 
 void GuiInspectorDynamicField::placeRenameEditor()

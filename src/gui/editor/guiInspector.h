@@ -17,6 +17,7 @@
 #include "gui/core/guiTickCtrl.h"
 
 #include <string>
+#include <vector>
 
 struct FieldDescriptor;
 class GuiInspectorGroup;
@@ -33,10 +34,16 @@ public:
    void inspect(SimObject* object);
    void uninspect();
    SimObject* getTarget() const { return mTarget; }
-   const Vector<GuiInspectorGroup*>& getGroups() const { return mGroups; }
+   // The groups still alive, in creation order.
+   std::vector<GuiInspectorGroup*> getGroups() const;
    // Sets a persistent field of an object from C++ (before or after it is
    // registered).
    static void setControlField(SimObject* object, const char* field, const char* value);
+   // Registers a new object (under the name when one is given). Null when
+   // that fails (the object is deleted then) or when a script it ran
+   // deleted it. Scripts may delete anything else as well: callers check
+   // what they hold afterwards.
+   static SimObject* registerNew(SimObject* object, const char* name = nullptr);
    void onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent) override;
    void onRemove() override;
 
@@ -45,7 +52,7 @@ private:
    bool addGroup(GuiInspectorGroup* group, const char* caption);
 
    SimObjectPtr<SimObject> mTarget;
-   Vector<GuiInspectorGroup*> mGroups; // children, in creation order
+   std::vector<SimObjectPtr<GuiInspectorGroup>> mGroups; // children, in creation order
 };
 
 class GuiInspectorGroup : public GuiTickCtrl
@@ -78,7 +85,8 @@ public:
    bool isAnimating() const { return mAnimating; }
    GuiInspector* getInspector() const { return mInspector; }
    GuiStackControl* getStack() const { return mStack; }
-   const Vector<GuiInspectorField*>& getFields() const { return mFields; }
+   // The rows still alive, in creation order.
+   std::vector<GuiInspectorField*> getFields() const;
 
    static constexpr S32 DefaultIndent = 18;
    static constexpr S32 DefaultCaptionHeight = 18;
@@ -101,7 +109,7 @@ protected:
    S32 mAnimateStep = 1;
    SimObjectPtr<SimObject> mTarget;
    SimObjectPtr<GuiInspector> mInspector;
-   Vector<GuiInspectorField*> mFields;
+   std::vector<SimObjectPtr<GuiInspectorField>> mFields;
    SimObjectPtr<GuiStackControl> mStack; // a child, deleted with the group
 
 private:

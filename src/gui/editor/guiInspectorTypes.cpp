@@ -187,12 +187,7 @@ GuiControl* GuiInspectorBrowseRow::makeEditor()
    setControlField(button, "text", "...");
    setControlField(button, "Profile", "GuiInspectorTypeFileNameProfile");
    setControlField(button, "Command", command);
-   if (!button->registerObject())
-   {
-      delete button;
-      return edit;
-   }
-   mBrowseButton = button;
+   mBrowseButton = static_cast<GuiControl*>(GuiInspector::registerNew(button));
    return edit;
 }
 
@@ -201,10 +196,8 @@ bool GuiInspectorBrowseRow::onAdd()
    if (!Parent::onAdd())
       return false;
    if (mBrowseButton)
-   {
       addObject(mBrowseButton);
-      placeEditor();
-   }
+   placeEditor();
    return true;
 }
 
