@@ -409,7 +409,43 @@ TEST_F(InspectorTest, TextsThatLookLikeScriptStayText)
    EXPECT_STREQ(hostile.c_str(), noteEdit->getText());
    runField(noteEdit, "AltCommand");
    EXPECT_EQ(hostile, eval("return Thing.note;"));
+
+   // A dynamic field named like script: its row's scripts hold ids only.
+   thing()->setDataField(StringTable::insert(hostile.c_str()), nullptr, "kept");
+   eval("Insp.inspect(Thing);");
+   auto* odd = dynamic_cast<GuiInspectorDynamicField*>(row(hostile.c_str()));
+   ASSERT_NE(nullptr, odd);
+   ASSERT_NE(nullptr, odd->getRenameEditor());
+   EXPECT_EQ(nullptr, odd->getRenameEditor()->getName());
+   for (U32 i = 0; GuiControl* child = odd->getChild(i); ++i)
+      for (const char* field : {"Command", "AltCommand", "Validate"})
+      {
+         const std::string script = child->getDataField(StringTable::insert(field), nullptr);
+         EXPECT_EQ(std::string::npos, script.find("quit")) << script;
+      }
+   static_cast<GuiTextEditCtrl*>(odd->getEditor())->setText("changed");
+   runField(odd->getEditor(), "Validate");
+   EXPECT_STREQ("changed", thing()->getFieldDictionary()->getFieldValue(StringTable::insert(hostile.c_str())));
    EXPECT_NE(nullptr, thing());
+}
+
+// A colour row made without a type has no picker function: its button
+// calls one with an empty name, still with the value read from the row.
+TEST_F(InspectorTest, APlainColourRowCallsAPickerWithAnEmptyName)
+{
+   eval("Insp.inspect(Thing);");
+   auto* plain = new GuiInspectorTypeColor;
+   plain->bindTarget(thing());
+   plain->bindGroup(group("Looks"));
+   plain->bindField(thing()->getClassRep()->findField(StringTable::insert("colourI")), nullptr);
+   ASSERT_TRUE(plain->registerObject());
+   const std::string command =
+       plain->getButton()->getDataField(StringTable::insert("Command"), nullptr);
+   EXPECT_EQ("(" + std::string(plain->getIdString()) + ".readValue(), \"" + plain->getIdString() +
+                 ".apply\");",
+             command);
+   EXPECT_EQ("getColorI", std::string(static_cast<GuiInspectorTypeColor*>(row("colourI"))->getPickerName()));
+   plain->deleteObject();
 }
 
 // The group's frame, its white field area and its expand box, whose colours
