@@ -29,8 +29,10 @@ public:
    S32 getTypeID() const { return mTypeID; }
    U32 getTypeSize() const { return mTypeSize; }
    const char* getTypeName() const { return mTypeName; }
-   const char* getInspectorFieldType() const { return mInspectorFieldType; }
-   void setInspectorFieldType(const char* name) { mInspectorFieldType = name; }
+   // The class name of the inspector row that edits fields of this type, or
+   // null; the row classes set it when they initialise.
+   const char* getInspectorEditorClass() const { return mInspectorEditorClass; }
+   void setInspectorEditorClass(const char* name) { mInspectorEditorClass = name; }
    ConsoleBaseType* getListNext() const { return mListNext; }
 
    static ConsoleBaseType* getListHead() { return smListHead; }
@@ -44,7 +46,7 @@ private:
    S32 mTypeID;
    U32 mTypeSize;
    const char* mTypeName;
-   const char* mInspectorFieldType = nullptr;
+   const char* mInspectorEditorClass = nullptr;
 
    static ConsoleBaseType* smListHead;
    static S32 smConsoleTypeCount;

@@ -181,6 +181,10 @@ const char* const kControlClasses[] = {
     // The tool controls.
     "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "TerrainEditor", "DbgFileView",
     "GuiControlListPopUp", "GuiMenuBar", "GuiEditCtrl", "GuiEditorRuler", "GuiTerrPreviewCtrl",
+    "GuiInspector", "GuiInspectorGroup", "GuiInspectorDynamicGroup", "GuiInspectorField",
+    "GuiInspectorDynamicField", "GuiInspectorTypeEnum", "GuiInspectorTypeGuiProfile",
+    "GuiInspectorTypeCheckBox", "GuiInspectorTypeFileName", "GuiInspectorTypeColor",
+    "GuiInspectorTypeColorI", "GuiInspectorTypeColorF", "GuiInspectorDatablockField",
     // The game's kit.
     "GuiPressableButton", "GuiDynamicButton", "GuiCallbackButton", "GuiExBitmapButtonCtrl",
     "GuiLightweightButton", "GuiGeneralButton", "GuiResizableTabbook", "GuiBitmapTabbook",
