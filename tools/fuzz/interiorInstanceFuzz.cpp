@@ -1,12 +1,14 @@
-// libFuzzer target: ghost updates of the placed interior. The input is a
-// list of records (an op byte, a length byte, then that many bytes of bit
-// stream): even ops are read as ghosting reads an update; odd ops ask for
-// the inside scale of a point taken from the record and switch the alarm.
-// Nothing may crash or read outside its buffers; whatever a peer sent, the
-// skin name stays set, an applied scale and transform stay finite, and the
-// state packed again reads back the same.
+// libFuzzer target: ghost updates of the placed interior and of the
+// brush-built interior. The input is a list of records (an op byte, a length
+// byte, then that many bytes of bit stream): ops 0 mod 4 are read as
+// ghosting reads a placed interior's update, ops 2 mod 4 as a brush-built
+// interior's; odd ops ask for the inside scale of a point taken from the
+// record and switch the alarm. Nothing may crash or read outside its
+// buffers; whatever a peer sent, the names stay set, an applied scale and
+// transform stay finite, and the state packed again reads back the same.
 #include "core/bitStream.h"
 #include "interior/interiorInstance.h"
+#include "interior/interiorMap.h"
 #include "netFuzzSupport.h"
 
 #include <algorithm>
@@ -21,6 +23,12 @@ class GhostInterior : public InteriorInstance
 {
 public:
    GhostInterior() { mNetFlags |= NetObject::IsGhost; }
+};
+
+class GhostInteriorMap : public InteriorMap
+{
+public:
+   GhostInteriorMap() { mNetFlags |= NetObject::IsGhost; }
 };
 
 NetConnection* interiorConnection()
@@ -39,6 +47,31 @@ void readUpdate(NetConnection* connection, InteriorInstance& object, const uint8
    NetConnection::clearPacketError();
    object.unpackUpdate(connection, &stream);
    if (!object.getSkinBase() || !object.getScale().isFinite() || !object.getTransform().isFinite())
+      abort();
+}
+
+void readMapUpdate(NetConnection* connection, InteriorMap& object, const uint8_t* bytes,
+                   size_t length)
+{
+   std::vector<U8> copy(bytes, bytes + length);
+   BitStream stream(copy.data(), S32(copy.size()));
+   NetConnection::clearPacketError();
+   object.unpackUpdate(connection, &stream);
+   if (!object.getScale().isFinite() || !object.getTransform().isFinite())
+      abort();
+}
+
+void checkMapRoundTrip(NetConnection* connection, InteriorMap& object)
+{
+   U8 buffer[1024] = {};
+   BitStream out(buffer, sizeof(buffer));
+   object.packUpdate(connection, InteriorMap::MoveMask | InteriorMap::ValueMask, &out);
+   BitStream in(buffer, sizeof(buffer));
+   GhostInteriorMap copy;
+   copy.unpackUpdate(connection, &in);
+   const char* name = object.mFileName ? object.mFileName : "";
+   if (!copy.mFileName || std::strcmp(copy.mFileName, name) ||
+       copy.getPosition() != object.getPosition() || copy.getScale() != object.getScale())
       abort();
 }
 
@@ -63,11 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
    static NetConnection* const connection = interiorConnection();
    GhostInterior object;
+   GhostInteriorMap map;
    forEachRecord(data, size,
                  [&](uint8_t op, const uint8_t* bytes, size_t length)
                  {
-                    if (op % 2 == 0)
+                    if (op % 4 == 0)
                        return readUpdate(connection, object, bytes, length);
+                    if (op % 4 == 2)
+                       return readMapUpdate(connection, map, bytes, length);
                     F32 v[3] = {};
                     std::memcpy(v, bytes, std::min(length, sizeof(v)));
                     F32 scale = 0.0f;
@@ -75,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     object.setAlarmMode(op & 2);
                  });
    checkRoundTrip(connection, object);
+   checkMapRoundTrip(connection, map);
    NetConnection::clearPacketError();
    return 0;
 }
