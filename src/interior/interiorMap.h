@@ -17,12 +17,11 @@
 #include "collision/convex.h"
 #include "core/resManager.h"
 #include "gfx/texture/gfxTextureHandle.h"
+#include "interior/interiorMapRes.h"
 #include "sim/sceneObject.h"
 
 #include <vector>
 
-class ConvexBrush;
-class InteriorMapResource;
 
 class InteriorMap : public SceneObject
 {

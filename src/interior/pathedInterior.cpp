@@ -262,9 +262,21 @@ void PathedInterior::simulateTick(const MoveRecord* move)
       step = -TickMs;
    else
       step = std::clamp(std::trunc(F64(mTargetPosition) - mPathPosition), F64(-TickMs), F64(TickMs));
-   mPathPosition = std::fmod(mPathPosition + step, F64(total));
-   if (mPathPosition < 0)
-      mPathPosition += total;
+   // Into 0..total (the total itself included), by fmod rather than by a
+   // loop, so no position a script or a tiny path makes can spin it.
+   mPathPosition += step;
+   if (mPathPosition > total)
+   {
+      mPathPosition = std::fmod(mPathPosition, F64(total));
+      if (mPathPosition == 0)
+         mPathPosition = total;
+   }
+   else if (mPathPosition < 0)
+   {
+      mPathPosition = std::fmod(mPathPosition, F64(total));
+      if (mPathPosition < 0)
+         mPathPosition += total;
+   }
 }
 
 // --- network form ----------------------------------------------------------------------------
