@@ -9,6 +9,7 @@
 #include "console/consoleTypes.h"
 #include "console/simObjects/simSet.h"
 #include "core/bitStream.h"
+#include "core/stringTable.h"
 #include "interior/interior.h"
 #include "interior/interiorPlacement.h"
 #include "interior/interiorRes.h"

@@ -261,4 +261,49 @@ TEST_F(PathedInteriorTest, AGhostOpensOnlyADataFileOfItsMod)
       EXPECT_EQ(entry.allowed, error.empty()) << entry.name << ": " << error;
    }
 }
+
+TEST_F(PathedInteriorTest, TheDatablockCarriesItsThreeSounds)
+{
+   eval("datablock AudioProfile(PathedStartSound) { preload = false; };"
+        "datablock AudioProfile(PathedStopSound) { preload = false; };"
+        "datablock PathedInteriorData(PathedSounds) { StartSound = PathedStartSound; "
+        "StopSound = PathedStopSound; };");
+   auto* data = dynamic_cast<PathedInteriorData*>(Sim::findObject("PathedSounds"));
+   SimObject* start = Sim::findObject("PathedStartSound");
+   SimObject* stop = Sim::findObject("PathedStopSound");
+   ASSERT_TRUE(data && start && stop);
+   U8 bytes[64] = {};
+   BitStream out(bytes, sizeof(bytes));
+   data->packData(&out);
+   // Each sound: a flag, and when set its id less 3 in 17 bits.
+   BitStream read(bytes, sizeof(bytes));
+   EXPECT_TRUE(read.readFlag());
+   EXPECT_EQ(start->getId(), U32(read.readInt(17)) + 3);
+   EXPECT_FALSE(read.readFlag());
+   EXPECT_TRUE(read.readFlag());
+   EXPECT_EQ(stop->getId(), U32(read.readInt(17)) + 3);
+   EXPECT_EQ(out.getCurPos(), read.getCurPos());
+
+   PathedInteriorData copy;
+   BitStream in(bytes, sizeof(bytes));
+   copy.unpackData(&in);
+   char error[256] = {};
+   ASSERT_TRUE(copy.preload(false, error)) << error;
+   EXPECT_EQ(start, copy.sound[PathedInteriorData::StartSound]);
+   EXPECT_EQ(nullptr, copy.sound[PathedInteriorData::SustainSound]);
+   EXPECT_EQ(stop, copy.sound[PathedInteriorData::StopSound]);
+
+   // An id that names something other than a sound profile gives none.
+   U8 other[16] = {};
+   BitStream wrong(other, sizeof(other));
+   wrong.writeFlag(true);
+   wrong.writeInt(S32(data->getId() - 3), 17);
+   wrong.writeFlag(false);
+   wrong.writeFlag(false);
+   PathedInteriorData none;
+   BitStream back(other, sizeof(other));
+   none.unpackData(&back);
+   ASSERT_TRUE(none.preload(false, error)) << error;
+   EXPECT_EQ(nullptr, none.sound[PathedInteriorData::StartSound]);
+}
 } // namespace
