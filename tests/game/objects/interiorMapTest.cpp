@@ -87,19 +87,13 @@ protected:
    void SetUp() override
    {
       GameViewTest::SetUp();
-      mSaved = std::filesystem::current_path();
       std::filesystem::create_directories(mRoot / "common/maps");
-      std::filesystem::current_path(mRoot.path());
-      ResManager::create();
-      ResourceManager->registerExtension(".map", constructInteriorMAP);
-      const char* paths[] = {"common"};
-      ResourceManager->setModPaths(1, paths);
+      mRoot.open({{".map", constructInteriorMAP}});
    }
    void TearDown() override
    {
       GameViewTest::TearDown();
-      ResManager::destroy();
-      std::filesystem::current_path(mSaved);
+      mRoot.close();
    }
    std::string writeMap(const char* name, const std::string& text)
    {
@@ -134,8 +128,7 @@ protected:
       return error;
    }
 
-   TempDir mRoot;
-   std::filesystem::path mSaved;
+   TestDataRoot mRoot;
 };
 
 TEST_F(InteriorMapTest, TheUpdatesAreTheGoldenAndReadBack)

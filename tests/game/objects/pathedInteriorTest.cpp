@@ -48,21 +48,15 @@ protected:
       GameViewTest::SetUp();
       mOwnPaths = !PathManager::isInitialized();
       PathManager::init();
-      mSaved = std::filesystem::current_path();
       std::filesystem::create_directories(mRoot / "common/interiors");
       std::filesystem::copy_file(interiorFixtures() + "/pathed.dif", mRoot / kPathed);
-      std::filesystem::current_path(mRoot.path());
-      ResManager::create();
-      ResourceManager->registerExtension(".dif", createInteriorResource);
-      const char* paths[] = {"common"};
-      ResourceManager->setModPaths(1, paths);
+      mRoot.open({{".dif", createInteriorResource}});
       eval("datablock PathedInteriorData(PathedTestData) { category = \"test\"; };");
    }
    void TearDown() override
    {
       GameViewTest::TearDown();
-      ResManager::destroy();
-      std::filesystem::current_path(mSaved);
+      mRoot.close();
       if (mOwnPaths)
          PathManager::shutdown();
    }
@@ -102,8 +96,7 @@ protected:
       return out;
    }
 
-   TempDir mRoot;
-   std::filesystem::path mSaved;
+   TestDataRoot mRoot;
    bool mOwnPaths = false;
 };
 
