@@ -8,10 +8,12 @@
 #include "../../interior/interiorTestSupport.h"
 #include "../gameViewTestSupport.h"
 
+#include "collision/concretePolyList.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "interior/interiorRes.h"
 #include "interior/pathedInterior.h"
+#include "sim/container.h"
 #include "sim/path.h"
 #include "sim/pathManager.h"
 
@@ -215,8 +217,14 @@ TEST_F(PathedInteriorTest, TheGhostStandsAtItsPlaceOnThePath)
    ASSERT_TRUE(ghost);
    EXPECT_EQ(Point3F(100, 0, 0), ghost->getBaseOffset());
    EXPECT_EQ(Point3F(105, 0, 0), ghost->getPosition());
-   // The server object itself stays at its base.
+   // The server object itself stays at its base, and collides there with
+   // the sub-object's polygons.
    EXPECT_EQ(Point3F(100, 0, 0), server->getPosition());
+   ConcretePolyList polys;
+   EXPECT_TRUE(gServerContainer.buildPolyList(server->getWorldBox(), InteriorObjectType, &polys));
+   ASSERT_FALSE(polys.mPolyList.empty());
+   for (const Point3F& p : polys.mVertexList)
+      EXPECT_TRUE(server->getWorldBox().isContained(p)) << p.x << " " << p.y << " " << p.z;
    call(server, "setPathPosition", 75);
    exchange();
    EXPECT_EQ(Point3F(105, 0, 0), ghost->getPosition());
