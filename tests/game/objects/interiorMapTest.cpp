@@ -11,6 +11,7 @@
 #include "collision/convexBrush.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "interior/interiorMap.h"
 #include "interior/interiorMapRes.h"
 #include "sim/container.h"
@@ -88,7 +89,7 @@ protected:
    {
       GameViewTest::SetUp();
       std::filesystem::create_directories(mRoot / "common/maps");
-      mRoot.open({{".map", constructInteriorMAP}});
+      mRoot.open({{".map", constructInteriorMAP}, {".png", constructBitmapPNG}});
    }
    void TearDown() override
    {
@@ -233,6 +234,23 @@ TEST_F(InteriorMapTest, TheGeometryScaleDividesTheBoxAndScalesTheTextureAxes)
       EXPECT_FLOAT_EQ(c.uAxis, brush.mTexInfos[0].texGens[0][0]) << c.scale;
       EXPECT_EQ(16.0f, brush.mTexInfos[0].texSize[0]);
    }
+}
+
+TEST_F(InteriorMapTest, ATextureBesideTheFileGivesItsSize)
+{
+   // "stone" beside the file is 32 by 8: U is divided by 32, V by 8.
+   commandOutput("convert -size 32x8 xc:red '" + (mRoot / "common/maps/stone.png") + "'");
+   ResourceManager->addWrittenFile("common/maps/stone.png");
+   const std::string file =
+       writeMap("textured.map", entity("worldspawn", mapBrush(Point3F(0, 0, 0), Point3F(2, 2, 2))));
+   InteriorMap* object = place(file, "0 0 0");
+   ASSERT_TRUE(object);
+   ASSERT_NE(nullptr, object->getMaterialTexture(0));
+   const BrushTexInfo& info = object->getResource()->mBrushes[0].brush->mTexInfos[0];
+   EXPECT_EQ(32.0f, info.texSize[0]);
+   EXPECT_EQ(8.0f, info.texSize[1]);
+   EXPECT_FLOAT_EQ(1.0f / 32, info.texGens[0][0]);
+   EXPECT_FLOAT_EQ(-1.0f / 8, info.texGens[1][1]);
 }
 
 TEST_F(InteriorMapTest, BadBrushesLeaveAnEmptyBoxAtThePosition)
