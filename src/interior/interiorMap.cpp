@@ -229,12 +229,14 @@ void InteriorMap::collectConvexes(const Box3F& box, Convex* convex)
       const InteriorMapResource::Brush& entry = res->mBrushes[i];
       // Portals and triggers mark places; nothing stops at them.
       if (entry.type == InteriorMapResource::PortalBrush ||
-          entry.type == InteriorMapResource::TriggerBrush || !entry.brush->mBounds.isOverlapped(local))
+          entry.type == InteriorMapResource::TriggerBrush ||
+          !entry.brush->mBounds.isOverlapped(local))
          continue;
       bool known = false;
       for (WorkingListEntry* it = convex->getWorkingList()->wLink.next;
            it != convex->getWorkingList() && !known; it = it->wLink.next)
-         known = it->mConvex->getType() == InteriorMapConvex::Type && it->mConvex->getObject() == this &&
+         known = it->mConvex->getType() == InteriorMapConvex::Type &&
+                 it->mConvex->getObject() == this &&
                  static_cast<const InteriorMapConvex*>(it->mConvex)->mBrushIndex == i;
       if (known)
          continue;

@@ -22,7 +22,6 @@
 
 #include <vector>
 
-
 class InteriorMap : public SceneObject
 {
 public:

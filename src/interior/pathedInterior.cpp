@@ -107,7 +107,8 @@ bool PathedInterior::loadInterior()
    if (!getInterior())
    {
       mInteriorRes.unlock();
-      Con::errorf("PathedInterior: unable to load sub-object %d of interior: %s", mInteriorIndex, name);
+      Con::errorf("PathedInterior: unable to load sub-object %d of interior: %s", mInteriorIndex,
+                  name);
       NetConnection::setPacketError("PathedInterior: unable to load interior: %s", name);
       return false;
    }
@@ -262,7 +263,8 @@ void PathedInterior::simulateTick(const MoveRecord* move)
    else if (mTargetPosition == RunBackward)
       step = -TickMs;
    else
-      step = std::clamp(std::trunc(F64(mTargetPosition) - mPathPosition), F64(-TickMs), F64(TickMs));
+      step =
+          std::clamp(std::trunc(F64(mTargetPosition) - mPathPosition), F64(-TickMs), F64(TickMs));
    // Into 0..total (the total itself included), by fmod rather than by a
    // loop, so no position a script or a tiny path makes can spin it.
    mPathPosition += step;

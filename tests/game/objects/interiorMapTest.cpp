@@ -43,7 +43,8 @@ std::string mapFace(int axis, int sign, const Point3F& lo, const Point3F& hi)
    auto point = [](F32 x, F32 y, F32 z)
    { return "( " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " ) "; };
    return point(c[0] + t1[0], c[1] + t1[1], c[2] + t1[2]) + point(c[0], c[1], c[2]) +
-          point(c[0] + t2[0], c[1] + t2[1], c[2] + t2[2]) + "stone [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+          point(c[0] + t2[0], c[1] + t2[1], c[2] + t2[2]) +
+          "stone [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
 }
 
 std::string mapBrush(const Point3F& lo, const Point3F& hi)
@@ -106,7 +107,8 @@ protected:
    }
    InteriorMap* place(const std::string& file, const char* position)
    {
-      eval("$placed = new InteriorMap() { File = \"" + file + "\"; position = \"" + position + "\"; };");
+      eval("$placed = new InteriorMap() { File = \"" + file + "\"; position = \"" + position +
+           "\"; };");
       auto* object = dynamic_cast<InteriorMap*>(Sim::findObject(Con::getVariable("placed")));
       if (object)
          mMade.emplace_back(object);
@@ -154,7 +156,8 @@ TEST_F(InteriorMapTest, AGhostFollowsItsHostAndChecksTheFileName)
        writeMap("hut.map", entity("worldspawn", mapBrush(Point3F(-2, -2, 0), Point3F(2, 2, 4))));
    InteriorMap* server = place(file, "30 40 5");
    ASSERT_TRUE(server);
-   EXPECT_EQ(StaticObjectType | InteriorMapObjectType | StaticRenderedObjectType, server->getType());
+   EXPECT_EQ(StaticObjectType | InteriorMapObjectType | StaticRenderedObjectType,
+             server->getType());
    exchange();
    const S32 index = mHost->getGhostIndex(server);
    ASSERT_GE(index, 0);
@@ -218,7 +221,8 @@ TEST_F(InteriorMapTest, TheGeometryScaleDividesTheBoxAndScalesTheTextureAxes)
       const std::string name = "scaled" + std::to_string(n++) + ".map";
       const std::string keys = std::string("\"geometry_scale\" \"") + c.scale + "\"\n";
       const std::string file = writeMap(
-          name.c_str(), entity("worldspawn", mapBrush(Point3F(-8, -8, -8), Point3F(8, 8, 8)), keys.c_str()));
+          name.c_str(),
+          entity("worldspawn", mapBrush(Point3F(-8, -8, -8), Point3F(8, 8, 8)), keys.c_str()));
       // Two objects on one file: the second finds the scaling done.
       InteriorMap* first = place(file, "0 0 0");
       InteriorMap* second = place(file, "100 0 0");
@@ -256,8 +260,9 @@ TEST_F(InteriorMapTest, ATextureBesideTheFileGivesItsSize)
 TEST_F(InteriorMapTest, BadBrushesLeaveAnEmptyBoxAtThePosition)
 {
    const std::string bad = writeMap("bad.map", entity("worldspawn", badBrush() + badBrush()));
-   const std::string mixed = writeMap(
-       "mixed.map", entity("worldspawn", badBrush() + mapBrush(Point3F(1, 2, 3), Point3F(4, 5, 6))));
+   const std::string mixed =
+       writeMap("mixed.map",
+                entity("worldspawn", badBrush() + mapBrush(Point3F(1, 2, 3), Point3F(4, 5, 6))));
    ConsoleCapture quiet;
    InteriorMap* allBad = place(bad, "7 8 9");
    InteriorMap* oneGood = place(mixed, "0 0 0");
@@ -271,10 +276,10 @@ TEST_F(InteriorMapTest, BadBrushesLeaveAnEmptyBoxAtThePosition)
 TEST_F(InteriorMapTest, PortalsAndTriggersNeverCollideButRaysHitThem)
 {
    // Along x: a wall at 0..2, a portal at 10..12, a trigger at 20..22.
-   const std::string file = writeMap(
-       "marks.map", entity("worldspawn", mapBrush(Point3F(0, 0, 0), Point3F(2, 2, 2))) +
-                        entity("portal", mapBrush(Point3F(10, 0, 0), Point3F(12, 2, 2))) +
-                        entity("trigger", mapBrush(Point3F(20, 0, 0), Point3F(22, 2, 2))));
+   const std::string file =
+       writeMap("marks.map", entity("worldspawn", mapBrush(Point3F(0, 0, 0), Point3F(2, 2, 2))) +
+                                 entity("portal", mapBrush(Point3F(10, 0, 0), Point3F(12, 2, 2))) +
+                                 entity("trigger", mapBrush(Point3F(20, 0, 0), Point3F(22, 2, 2))));
    InteriorMap* object = place(file, "100 0 0");
    ASSERT_TRUE(object);
 

@@ -66,12 +66,16 @@ protected:
    PathedInterior* place(bool withPath, U32 msToNext = 50)
    {
       const std::string ms = std::to_string(msToNext);
-      const std::string path = withPath ? "new Path() { new Marker() { position = \"0 0 0\"; seqNum = 0; "
-                                          "msToNext = " + ms + "; }; new Marker() { position = \"10 0 0\"; "
-                                          "seqNum = 1; msToNext = " + ms + "; }; };"
-                                        : "";
-      eval("$group = new SimGroup() { " + path +
-           " new PathedInterior() { interiorResource = \"" + kPathed +
+      const std::string path =
+          withPath ? "new Path() { new Marker() { position = \"0 0 0\"; seqNum = 0; "
+                     "msToNext = " +
+                         ms +
+                         "; }; new Marker() { position = \"10 0 0\"; "
+                         "seqNum = 1; msToNext = " +
+                         ms + "; }; };"
+                   : "";
+      eval("$group = new SimGroup() { " + path + " new PathedInterior() { interiorResource = \"" +
+           kPathed +
            "\"; dataBlock = PathedTestData; interiorIndex = 0; basePosition = \"100 0 0\"; }; };");
       auto* group = dynamic_cast<SimGroup*>(Sim::findObject(Con::getVariable("group")));
       if (!group || group->empty())
@@ -112,10 +116,10 @@ TEST_F(PathedInteriorTest, TheServerStepsTowardTheTargetAndRunsWithoutEnd)
       S32 start, target;
       std::vector<F64> positions;
    } cases[] = {
-       {0, 100, {32, 64, 96, 100, 100}},     // 100 ms ahead: 32, 32, 32, 4
-       {0, 10, {10, 10}},                    // 10 ms ahead in one tick
-       {90, 20, {58, 26, 20}},               // back toward a lower target
-       {80, PathedInterior::RunForward, {12, 44}},                     // 80 + 32 wraps at 100 to 12
+       {0, 100, {32, 64, 96, 100, 100}},            // 100 ms ahead: 32, 32, 32, 4
+       {0, 10, {10, 10}},                           // 10 ms ahead in one tick
+       {90, 20, {58, 26, 20}},                      // back toward a lower target
+       {80, PathedInterior::RunForward, {12, 44}},  // 80 + 32 wraps at 100 to 12
        {10, PathedInterior::RunBackward, {78, 46}}, // 10 - 32 wraps below 0 to 78
    };
    for (const auto& c : cases)
@@ -123,7 +127,8 @@ TEST_F(PathedInteriorTest, TheServerStepsTowardTheTargetAndRunsWithoutEnd)
       call(object, "setPathPosition", c.start);
       call(object, "setTargetPosition", c.target);
       EXPECT_EQ(c.target, object->getTargetPosition());
-      EXPECT_EQ(c.positions, ticks(object, U32(c.positions.size()))) << c.start << " to " << c.target;
+      EXPECT_EQ(c.positions, ticks(object, U32(c.positions.size())))
+          << c.start << " to " << c.target;
    }
    // The script methods clamp to the path.
    call(object, "setPathPosition", 500);
@@ -176,7 +181,8 @@ TEST_F(PathedInteriorTest, TheUpdatesAreTheGoldenAndReadBack)
    EXPECT_EQ(0, ghost.getPathIndex());
    EXPECT_EQ(75.0, ghost.getPathPosition());
    EXPECT_EQ(40, ghost.getTargetPosition());
-   const U32 all = U32(GameBase::InitialUpdateMask) | PathedInterior::PositionMask | PathedInterior::TargetMask;
+   const U32 all =
+       U32(GameBase::InitialUpdateMask) | PathedInterior::PositionMask | PathedInterior::TargetMask;
    EXPECT_EQ(pathedBits("pathedInitial.bin"), packPathed(ghost, all));
    for (const char* name : {"pathedForward.bin", "pathedBackward.bin"})
    {
@@ -193,7 +199,8 @@ TEST_F(PathedInteriorTest, TheUpdatesAreTheGoldenAndReadBack)
    {
       F64 time;
       Point3F point;
-   } points[] = {{0, {0, 0, 0}}, {25, {5, 0, 0}}, {50, {10, 0, 0}}, {75, {5, 0, 0}}, {125, {5, 0, 0}}};
+   } points[] = {
+       {0, {0, 0, 0}}, {25, {5, 0, 0}}, {50, {10, 0, 0}}, {75, {5, 0, 0}}, {125, {5, 0, 0}}};
    for (const auto& p : points)
    {
       Point3F point;
