@@ -33,6 +33,9 @@ struct BrushTexInfo
    F32 rotation = 0;
    // Carried for the editor; the brush never changes them.
    F32 factors[2] = {1, 1};
+   // The texture's width and height the vectors were divided by (brush-built
+   // interiors; 16 by 16 when it did not load).
+   F32 texSize[2] = {16, 16};
 };
 
 class ConvexBrush

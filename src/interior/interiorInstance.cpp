@@ -283,30 +283,6 @@ void InteriorInstance::unpackAudio(BitStream* stream)
           Sim::findObject(U32(stream->readInt(17)) + SimDataBlock::FirstId));
 }
 
-namespace
-{
-void writePlacement(BitStream* stream, const MatrixF& transform, const Point3F& scale)
-{
-   stream->writeMatrixF(transform);
-   stream->write(scale.x);
-   stream->write(scale.y);
-   stream->write(scale.z);
-}
-
-bool readPlacement(BitStream* stream, MatrixF& transform, Point3F& scale)
-{
-   stream->readMatrixF(&transform);
-   stream->read(&scale.x);
-   stream->read(&scale.y);
-   stream->read(&scale.z);
-   if (stream->hasError())
-      return false;
-   if (transform.isFinite() && scale.isFinite())
-      return true;
-   Con::errorf("InteriorInstance::unpackUpdate: refused a transform or scale that is not finite");
-   return false;
-}
-} // namespace
 
 U32 InteriorInstance::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
 {
@@ -346,7 +322,7 @@ void InteriorInstance::unpackUpdate(NetConnection* connection, BitStream* stream
       stream->readString(text);
       mInteriorFileName = StringTable::insert(text, true);
       mShowTerrainInside = stream->readFlag();
-      if (readPlacement(stream, transform, scale))
+      if (readPlacement(stream, transform, scale, "InteriorInstance"))
       {
          setScale(scale);
          setTransform(transform);
@@ -357,7 +333,7 @@ void InteriorInstance::unpackUpdate(NetConnection* connection, BitStream* stream
    }
    else
    {
-      if (stream->readFlag() && readPlacement(stream, transform, scale))
+      if (stream->readFlag() && readPlacement(stream, transform, scale, "InteriorInstance"))
       {
          setScale(scale);
          setTransform(transform);

@@ -97,6 +97,10 @@ public:
    F32 mGeometryScale = 1.0f;
    U32 mBrushCount = 0;
    const MapEntity* mWorldspawn = nullptr;
+   // Done once per resource by the first brush-built interior on it, so
+   // that every other one (a host's and its own client's) finds them done.
+   bool mGeometryScaled = false;
+   bool mTexGensFinished = false;
 
 private:
    bool readMap();

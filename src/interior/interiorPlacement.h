@@ -4,7 +4,10 @@
 // object's own. Main thread only.
 #pragma once
 
+#include "math/mMatrix.h"
 #include "platform/types.h"
+
+class BitStream;
 
 class Interior;
 
@@ -14,3 +17,10 @@ public:
    virtual ~InteriorPlacement() = default;
    virtual const Interior* getPlacedInterior(U32 detailLevel) const = 0;
 };
+
+// The placement of a placed interior in its updates: the transform (16
+// floats) and the scale (3 floats).
+void writePlacement(BitStream* stream, const MatrixF& transform, const Point3F& scale);
+// False (with a console error naming who) for a cut stream or a transform
+// or scale that is not finite; the outputs are then not to be used.
+bool readPlacement(BitStream* stream, MatrixF& transform, Point3F& scale, const char* who);

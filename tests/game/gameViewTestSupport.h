@@ -5,6 +5,8 @@
 #pragma once
 
 #include "../consoleTestSupport.h"
+#include "../fileTestSupport.h"
+#include "core/resManager.h"
 #include "game/camera/camera.h"
 #include "game/connection/gameConnection.h"
 #include "gfx/Null/gfxRecordingDevice.h"
@@ -12,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A client object (as a ghost is) with a box; prepareRender counts calls.
@@ -46,6 +51,35 @@ public:
       mObjBox = box;
       resetWorldBox();
    }
+};
+
+// A data root of the test's own in a fresh folder: while open it is the
+// working directory, with a resource manager on the mod path "common" that
+// makes resources of the given extensions. Files placed before open are
+// found; later ones are made known with ResManager::addWrittenFile.
+class TestDataRoot
+{
+public:
+   std::string operator/(const std::string& name) const { return mFolder / name; }
+   void open(std::initializer_list<std::pair<const char*, RESOURCE_CREATE_FN>> extensions)
+   {
+      mSaved = std::filesystem::current_path();
+      std::filesystem::current_path(mFolder.path());
+      ResManager::create();
+      for (const auto& [extension, create] : extensions)
+         ResourceManager->registerExtension(extension, create);
+      const char* paths[] = {"common"};
+      ResourceManager->setModPaths(1, paths);
+   }
+   void close()
+   {
+      ResManager::destroy();
+      std::filesystem::current_path(mSaved);
+   }
+
+private:
+   TempDir mFolder;
+   std::filesystem::path mSaved;
 };
 
 class GameViewTest : public testing::Test

@@ -117,7 +117,8 @@ TEST(NetworkClasses, TheEngineAndTheGameRegisterTheseClasses)
    objects.insert(objects.end(), {"lxLightObject", "lxUniversalStaticLight"});
    dataBlocks.insert(dataBlocks.end(), {"lxLightObjectData", "lxUniversalStaticLightData"});
    // Placed buildings.
-   objects.insert(objects.end(), {"InteriorInstance"});
+   objects.insert(objects.end(), {"InteriorInstance", "InteriorMap", "PathedInterior"});
+   dataBlocks.insert(dataBlocks.end(), {"PathedInteriorData"});
    std::sort(objects.begin(), objects.end());
    std::sort(dataBlocks.begin(), dataBlocks.end());
    EXPECT_EQ(objects, registered(NetClassTypeObject));

@@ -62,23 +62,17 @@ protected:
    void SetUp() override
    {
       GameViewTest::SetUp();
-      mSaved = std::filesystem::current_path();
       std::filesystem::create_directories(mRoot / "common/interiors");
       for (const char* name : {"house.dif", "alarm.dif", "twoLevels.dif", "slab.dif",
                                "manyZones.dif"})
          std::filesystem::copy_file(interiorFixtures() + "/" + name,
                                     mRoot / (std::string("common/interiors/") + name));
-      std::filesystem::current_path(mRoot.path());
-      ResManager::create();
-      ResourceManager->registerExtension(".dif", createInteriorResource);
-      const char* paths[] = {"common"};
-      ResourceManager->setModPaths(1, paths);
+      mRoot.open({{".dif", createInteriorResource}});
    }
    void TearDown() override
    {
       GameViewTest::TearDown();
-      ResManager::destroy();
-      std::filesystem::current_path(mSaved);
+      mRoot.close();
       mInstances.clear();
       mMaterials.clear();
    }
@@ -125,8 +119,7 @@ protected:
       return added;
    }
 
-   TempDir mRoot;
-   std::filesystem::path mSaved;
+   TestDataRoot mRoot;
    std::vector<std::unique_ptr<Material>> mMaterials;
    std::vector<std::unique_ptr<MatInstance>> mInstances;
 };
