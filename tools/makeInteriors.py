@@ -9,6 +9,9 @@
                                    map (tools/difWriter.py's two_rooms)
   vexa/data/interiors/stone.png,   the flat pictures of its two materials
   vexa/data/interiors/wood.png
+  vexa/data/interiors/brush/       a brush-built house (house.map, for an
+                                   InteriorMap) with its three textures
+                                   (tools/mapWriter.py's house)
 
 Usage: makeInteriors.py ROOT. Standard library only; the same run writes the
 same bytes."""
@@ -17,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import difWriter  # noqa: E402
+import mapWriter  # noqa: E402
 from pngWriter import png  # noqa: E402
 
 MATERIALS = {"stone": (128, 124, 116, 255), "wood": (120, 84, 48, 255)}
@@ -33,6 +37,7 @@ def main():
     for name, rgba in MATERIALS.items():
         with open(os.path.join(folder, name + ".png"), "wb") as out:
             out.write(png(8, 8, lambda x, y, rgba=rgba: rgba))
+    mapWriter.write_house(os.path.join(folder, "brush"))
 
 
 if __name__ == "__main__":

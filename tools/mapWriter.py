@@ -179,15 +179,18 @@ def main(argv):
     if len(argv) < 2:
         sys.stderr.write("usage: mapWriter.py <folder> [axis|quake]\n")
         return 2
-    form = argv[2] if len(argv) > 2 else "axis"
-    folder = argv[1]
+    write_house(argv[1], argv[2] if len(argv) > 2 else "axis")
+    return 0
+
+
+def write_house(folder, form="axis"):
+    """Writes house.map and its textures into the folder."""
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "house.map"), "w") as out:
         out.write(house(form))
     for name, data in house_textures():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(data)
-    return 0
 
 
 if __name__ == "__main__":
