@@ -50,14 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    const bool unpacked = !in.hasError() && !NetConnection::getPacketError()[0];
 
    const size_t used = std::min(size, size_t(in.getPosition()));
-   ResourceManager->purge();
-   if (FILE* out = std::fopen("t/in.chu", "wb"))
-   {
-      std::fwrite(data + used, 1, size - used, out);
-      std::fclose(out);
-   }
-   const char* paths[] = {"t"};
-   ResourceManager->setModPaths(1, paths);
+   putResourceFile("t", "in.chu", data + used, size - used);
 
    if (unpacked && ghost->registerObject())
    {

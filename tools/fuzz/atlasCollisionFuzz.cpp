@@ -128,15 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    (void)started;
    if (size > 1 << 20)
       return 0;
-   ResourceManager->purge();
-   if (FILE* out = std::fopen("t/in.atlas", "wb"))
-   {
-      std::fwrite(data, 1, size, out);
-      std::fclose(out);
-   }
-   // The folder is scanned again, so that the new file is found.
-   const char* paths[] = {"t"};
-   ResourceManager->setModPaths(1, paths);
+   putResourceFile("t", "in.atlas", data, size);
    const Aim aim = aimOf(data, size);
 
    AtlasInstance2* first = addTerrain();

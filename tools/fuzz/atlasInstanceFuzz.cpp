@@ -48,14 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
    // The rest of the input is the file an update may name.
    const size_t used = std::min(size, size_t(in.getPosition()));
-   ResourceManager->purge();
-   if (FILE* out = std::fopen("t/in.atlas", "wb"))
-   {
-      std::fwrite(data + used, 1, size - used, out);
-      std::fclose(out);
-   }
-   const char* paths[] = {"t"};
-   ResourceManager->setModPaths(1, paths);
+   putResourceFile("t", "in.atlas", data + used, size - used);
 
    const bool safe = AtlasInstance2::isSafeFileName(ghost->getAtlasFileName(), ".atlas");
    if (unpacked && safe && ghost->registerObject())

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/sim.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 
 inline void quietConsole()
@@ -23,6 +24,7 @@ inline void startQuietSimulation()
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -40,6 +42,22 @@ inline void enterScratchDirectory(const char* prefix)
       std::error_code ignored;
       std::filesystem::remove_all(scratch, ignored);
    });
+}
+
+// For targets that read an input as a data file: writes the bytes as
+// <folder>/<name> below the scratch directory, drops what the resource
+// manager has loaded and scans the folder again, so that the file is found.
+inline void putResourceFile(const char* folder, const char* name, const void* bytes, size_t count)
+{
+   ResourceManager->purge();
+   const std::string path = std::string(folder) + "/" + name;
+   if (FILE* out = std::fopen(path.c_str(), "wb"))
+   {
+      std::fwrite(bytes, 1, count, out);
+      std::fclose(out);
+   }
+   const char* paths[] = {folder};
+   ResourceManager->setModPaths(1, paths);
 }
 
 // Splits a fuzz input into records of one op byte, one length byte L and L

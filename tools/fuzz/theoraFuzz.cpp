@@ -86,14 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    std::vector<U8> file(data + 1, data + size);
    if (data[0] & 2)
       fixChecksums(file);
-   ResourceManager->purge();
-   if (FILE* out = std::fopen("v/in.ogv", "wb"))
-   {
-      std::fwrite(file.data(), 1, file.size(), out);
-      std::fclose(out);
-   }
-   const char* paths[] = {"v"};
-   ResourceManager->setModPaths(1, paths);
+   putResourceFile("v", "in.ogv", file.data(), file.size());
 
    TheoraTexture::setDecoderFactory(library ? nullptr : &StandInVideo::create);
    {

@@ -172,19 +172,19 @@ void GuiEditCtrl::setCurrentAddSet(GuiControl* addSet)
 
 void GuiEditCtrl::selectOnly(GuiControl* control)
 {
-   SimObjectPtr<GuiControl> held = control;
-   if (!clearWithCallback() || !held)
-      return;
-   if (held == mRoot)
-   {
-      mCurrentAddSet = held;
-      return;
-   }
-   if (!held->isLocked())
-      addWithCallback(held);
+   selectAfresh(control, true);
 }
 
 void GuiEditCtrl::selectControl(GuiControl* control)
+{
+   selectAfresh(control, false);
+}
+
+// Both empty the selection with "onClearSelected"; the root becomes the add
+// set. Any other control joins the selection unless locked: told with
+// "onAddSelected" by the tools' selectOnly, while the script's select makes
+// the control's parent the add set and tells nothing.
+void GuiEditCtrl::selectAfresh(GuiControl* control, bool announce)
 {
    SimObjectPtr<GuiControl> held = control;
    if (!clearWithCallback() || !held)
@@ -194,8 +194,13 @@ void GuiEditCtrl::selectControl(GuiControl* control)
       mCurrentAddSet = held;
       return;
    }
-   mCurrentAddSet = held->getParent();
-   if (!held->isLocked())
+   if (!announce)
+      mCurrentAddSet = held->getParent();
+   if (held->isLocked())
+      return;
+   if (announce)
+      addWithCallback(held);
+   else
       mSelection.emplace_back(held);
 }
 

@@ -95,6 +95,7 @@ public:
 
 private:
    bool isSelected(GuiControl* control) const;
+   void selectAfresh(GuiControl* control, bool announce);
    // Empties the selection after "onClearSelected"; false when the call
    // deleted the editor.
    bool clearWithCallback();
