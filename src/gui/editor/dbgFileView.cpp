@@ -211,11 +211,19 @@ S32 DbgFileView::prefixWidth(const std::string& line, S32 count)
 
 S32 DbgFileView::charAt(const std::string& line, S32 x)
 {
+   // Prefix widths grow with the prefix: the first wider than x is found by
+   // halving (this runs every frame for the line under the cursor).
    const S32 measured = std::min(S32(line.size()), MeasuredChars);
-   for (S32 i = 0; i < measured; ++i)
-      if (prefixWidth(line, i + 1) > x)
-         return i;
-   return -1;
+   S32 low = 0, high = measured;
+   while (low < high)
+   {
+      const S32 middle = (low + high) / 2;
+      if (prefixWidth(line, middle + 1) > x)
+         high = middle;
+      else
+         low = middle + 1;
+   }
+   return low < measured ? low : -1;
 }
 
 // --- waking and the word under the cursor ----------------------------------------------------

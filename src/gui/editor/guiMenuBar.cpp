@@ -314,13 +314,7 @@ GuiMenuBar::Item* GuiMenuBar::addSubmenuItem(Item* item, const char* text, S32 i
                   text ? text : "");
       return nullptr;
    }
-   std::unique_ptr<Item> made = makeItem(text, id, accelerator, checkGroup);
-   // The parent menu is the one holding the item.
-   for (const std::unique_ptr<Menu>& menu : mMenus)
-      for (const std::unique_ptr<Item>& held : menu->items)
-         if (held.get() == item)
-            made->parentMenu = menu.get();
-   item->submenuItems.push_back(std::move(made));
+   item->submenuItems.push_back(makeItem(text, id, accelerator, checkGroup));
    return item->submenuItems.back().get();
 }
 

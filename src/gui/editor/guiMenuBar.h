@@ -88,7 +88,6 @@ public:
    DECLARE_CONOBJECT(GuiMenuBar);
    static void registerFields();
 
-   struct Menu;
    struct Item
    {
       std::string text;
@@ -101,7 +100,6 @@ public:
       S32 checkGroup = -1;
       bool isSubmenu = false;
       std::vector<std::unique_ptr<Item>> submenuItems;
-      Menu* parentMenu = nullptr; // set for submenu items
    };
    struct Menu
    {
