@@ -261,7 +261,7 @@ void LightManager::setupLights(SceneObject* object)
       made.useNormals = false;
       made.spotPlane = PlaneF(0, 0, 0, 0);
       made.castsShadows = sun->castsShadows;
-      using SceneLighting::scaleColor;
+      using LightColors::scaleColor;
       auto half = [](const ColorF& c) { return scaleColor(c, 0.5f); };
       if (object->mLightingOverride)
       {
@@ -292,7 +292,7 @@ void LightManager::setupLights(SceneObject* object)
          made.color = made.ambient = half(reported);
       if (!properties.customAmbientLighting)
          selfIllumination =
-             SceneLighting::clampColor(SceneLighting::addColors(made.color, made.ambient));
+             LightColors::clampColor(LightColors::addColors(made.color, made.ambient));
       made.position = made.direction * -10000.0f;
       mLocalLights.push_back(&made);
    }
@@ -310,7 +310,7 @@ void LightManager::setupLights(SceneObject* object)
    properties.collectSelfIllumination = properties.adaptiveSelfIllumination;
    if (properties.collectSelfIllumination)
       properties.selfIlluminationColor = selfIllumination;
-   SceneLighting::setSelfIlluminationOverride(properties.collectSelfIllumination,
+   LightColors::setSelfIlluminationOverride(properties.collectSelfIllumination,
                                               properties.selfIlluminationColor);
    setZoneFilter(true, object);
    findBestLights(object->getWorldBox(), prefs().maxBestLights, false);

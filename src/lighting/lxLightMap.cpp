@@ -459,10 +459,10 @@ void lxAtlasLightMap::lightLexel(lxLightingModel& model, SceneLight& light, U32 
       Container* container = shadows && mInstance ? mInstance->getContainer() : nullptr;
       if (!container || !container->castRay(point + normal * 0.1f, lightPoint(light, point),
                                             ShadowCasterObjectMask, &hit))
-         c = SceneLighting::addColors(c, diffuse);
+         c = LightColors::addColors(c, diffuse);
    }
    if (gate.ambient && (ambient.red > 0.0f || ambient.green > 0.0f || ambient.blue > 0.0f))
-      c = SceneLighting::addColors(c, ambient);
+      c = LightColors::addColors(c, ambient);
 }
 
 // --- planar surfaces' rules -------------------------------------------------------------------------

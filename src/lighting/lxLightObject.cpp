@@ -302,8 +302,8 @@ void lxLightObject::applyParticleColour()
             mEmitter = node->getClientEmitter();
    if (!mEmitter)
       return;
-   const ColorF c = SceneLighting::scaleColor(mEmitter->averageColor(), mParticleColorAttenuation);
-   mLight.color = SceneLighting::clampColor(c);
+   const ColorF c = LightColors::scaleColor(mEmitter->averageColor(), mParticleColorAttenuation);
+   mLight.color = LightColors::clampColor(c);
    mLight.assignedToParticleSystem = true;
 }
 

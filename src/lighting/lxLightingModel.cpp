@@ -332,7 +332,7 @@ void lxLightingModelGLBase::lightAt(const Point3F& point, const Point3F& normal,
    {
       const F32 share =
           clamp01(att * (light.useNormals ? n : 1.0f) * (1.0f - light.localAmbientAmount));
-      diffuse = SceneLighting::scaleColor(light.color, share);
+      diffuse = LightColors::scaleColor(light.color, share);
    }
    if (!light.doubleSidedAmbient && n <= 0.0f)
       return;
@@ -341,7 +341,7 @@ void lxLightingModelGLBase::lightAt(const Point3F& point, const Point3F& normal,
       ambient = light.ambient;
       return;
    }
-   ambient = SceneLighting::scaleColor(light.color, clamp01(light.localAmbientAmount * att));
+   ambient = LightColors::scaleColor(light.color, clamp01(light.localAmbientAmount * att));
 }
 
 F32 lxLightingModelGLBase::getScoreAttenuation(const SceneLight* light, const SphereF& sphere)
@@ -443,10 +443,10 @@ void lxLightingModelAdvanced::lightAt(const Point3F& point, const Point3F& norma
          att *= spotFactor(e);
    }
    n *= att;
-   diffuse = SceneLighting::scaleColor(light.color, clamp01((1.0f - light.localAmbientAmount) * n));
+   diffuse = LightColors::scaleColor(light.color, clamp01((1.0f - light.localAmbientAmount) * n));
    if (!light.doubleSidedAmbient && s <= 0.0f)
       return;
-   ambient = SceneLighting::scaleColor(light.color, clamp01(att * light.localAmbientAmount));
+   ambient = LightColors::scaleColor(light.color, clamp01(att * light.localAmbientAmount));
 }
 
 F32 lxLightingModelAdvanced::getScoreAttenuation(const SceneLight* light, const SphereF& sphere)

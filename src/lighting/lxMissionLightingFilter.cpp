@@ -32,7 +32,7 @@ void multiply(ColorF& c, const ColorF& by, F32 scale)
    c.green *= scale * by.green;
    c.blue *= scale * by.blue;
    c.alpha *= scale * by.alpha;
-   c = SceneLighting::clampColor(c);
+   c = LightColors::clampColor(c);
 }
 
 void shiftBalance(ColorF& c, F32 red, F32 green, F32 blue)
@@ -40,7 +40,7 @@ void shiftBalance(ColorF& c, F32 red, F32 green, F32 blue)
    c.red *= red;
    c.green *= green;
    c.blue *= blue;
-   c = SceneLighting::clampColor(c);
+   c = LightColors::clampColor(c);
 }
 } // namespace
 

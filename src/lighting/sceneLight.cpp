@@ -8,18 +8,18 @@ bool gSelfIllumOverride = false;
 ColorF gSelfIllumColor(0, 0, 0, 1);
 } // namespace
 
-void SceneLighting::setSelfIlluminationOverride(bool on, const ColorF& color)
+void LightColors::setSelfIlluminationOverride(bool on, const ColorF& color)
 {
    gSelfIllumOverride = on;
    gSelfIllumColor = color;
 }
 
-bool SceneLighting::isSelfIlluminationOverridden()
+bool LightColors::isSelfIlluminationOverridden()
 {
    return gSelfIllumOverride;
 }
 
-const ColorF& SceneLighting::getSelfIlluminationColor()
+const ColorF& LightColors::getSelfIlluminationColor()
 {
    return gSelfIllumColor;
 }
@@ -34,7 +34,7 @@ F32 unit(F32 value)
 }
 } // namespace
 
-ColorF SceneLighting::clampColor(const ColorF& c)
+ColorF LightColors::clampColor(const ColorF& c)
 {
    return ColorF(unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
 }

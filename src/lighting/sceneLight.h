@@ -79,7 +79,7 @@ struct SceneLight
 // The self-illumination colour the light manager publishes for the object
 // being drawn: while collected, emissive stages draw in it instead of their
 // own colour.
-namespace SceneLighting
+namespace LightColors
 {
 // Every channel (alpha included) times factor.
 inline ColorF scaleColor(const ColorF& c, F32 factor)
@@ -96,4 +96,4 @@ ColorF clampColor(const ColorF& c);
 void setSelfIlluminationOverride(bool on, const ColorF& color);
 bool isSelfIlluminationOverridden();
 const ColorF& getSelfIlluminationColor();
-} // namespace SceneLighting
+} // namespace LightColors

@@ -81,8 +81,8 @@ void Sun::conformLight()
    const F32 length = mLight.direction.len();
    if (length > 0.0f)
       mLight.direction *= 1.0f / length;
-   mLight.color = SceneLighting::clampColor(mLight.color);
-   mLight.ambient = SceneLighting::clampColor(mLight.ambient);
+   mLight.color = LightColors::clampColor(mLight.color);
+   mLight.ambient = LightColors::clampColor(mLight.ambient);
 }
 
 void Sun::inspectPostApply()

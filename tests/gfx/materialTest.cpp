@@ -305,9 +305,9 @@ TEST_F(MaterialTest, ShaderConstantsOfOneStage)
    // An emissive stage: its diffuse colour, or the lighting's override.
    m->applyShaderConstants(data, 2);
    EXPECT_FLOAT_EQ(0.7f, pixel(2)[2]);
-   SceneLighting::setSelfIlluminationOverride(true, ColorF(0.3f, 0.3f, 0.3f, 1));
+   LightColors::setSelfIlluminationOverride(true, ColorF(0.3f, 0.3f, 0.3f, 1));
    m->applyShaderConstants(data, 2);
-   SceneLighting::setSelfIlluminationOverride(false, ColorF(0, 0, 0, 1));
+   LightColors::setSelfIlluminationOverride(false, ColorF(0, 0, 0, 1));
    EXPECT_FLOAT_EQ(0.3f, pixel(2)[2]);
 
    // A scene cube texture adds the eye vector and the rotation.

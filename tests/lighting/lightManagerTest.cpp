@@ -304,11 +304,11 @@ TEST_F(LightManagerTest, AdaptiveSelfIlluminationPublishesTheMadeUpLightsSum)
    EXPECT_FLOAT_EQ(1.0f, properties.selfIlluminationColor.red);
    EXPECT_FLOAT_EQ(0.9f, properties.selfIlluminationColor.green);
    EXPECT_FLOAT_EQ(0.8f, properties.selfIlluminationColor.blue);
-   EXPECT_TRUE(SceneLighting::isSelfIlluminationOverridden());
+   EXPECT_TRUE(LightColors::isSelfIlluminationOverridden());
 
    box->setAdaptiveSelfIllumination(false);
    manager().setupLights(box);
-   EXPECT_FALSE(SceneLighting::isSelfIlluminationOverridden());
+   EXPECT_FALSE(LightColors::isSelfIlluminationOverridden());
 }
 
 TEST_F(LightManagerTest, PassesPairLevelZeroLightsWithLevelTwoOnes)

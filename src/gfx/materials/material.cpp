@@ -541,6 +541,6 @@ void Material::applyBlendOp(MaterialBlendOp op)
 
 ColorF Material::selfIlluminationColor(const ColorF& color)
 {
-   return SceneLighting::isSelfIlluminationOverridden() ? SceneLighting::getSelfIlluminationColor()
+   return LightColors::isSelfIlluminationOverridden() ? LightColors::getSelfIlluminationColor()
                                                         : color;
 }
