@@ -15,6 +15,9 @@
   vexa/data/missions/glade.ter          the mission Glade's terrain: flat, ten
                                         units up, one ground material
   vexa/data/missions/glade_ground.png   that material's picture
+  vexa/data/missions/glade_rock.png, glade_sand.png
+                                        the example terraformer's materials of
+                                        the slopes and the low ground (editor)
 
 Usage: makeBattleProps.py ROOT. Standard library only; the same run writes
 the same bytes."""
@@ -186,6 +189,8 @@ def main(root):
     missions = os.path.join(root, 'vexa', 'data', 'missions')
     write(os.path.join(missions, 'glade.ter'), glade_terrain())
     write(os.path.join(missions, 'glade_ground.png'), png(8, 8, solid((120, 100, 90, 255))))
+    write(os.path.join(missions, 'glade_rock.png'), png(8, 8, solid((110, 110, 115, 255))))
+    write(os.path.join(missions, 'glade_sand.png'), png(8, 8, solid((190, 170, 120, 255))))
 
 
 if __name__ == '__main__':

@@ -12,6 +12,9 @@
 // raise it.
 
 exec("./editorGui.ed.cs");
+exec("./terraformerExample.ed.cs");
+exec("./missionAreaPane.ed.cs");
+exec("./terraformerPane.ed.cs");
 
 // The cursors the editors look up by name.
 new GuiCursor(EditorArrowCursor)
