@@ -15,7 +15,8 @@ dragged 40 pixels to the right and ctrl-s pressed: the saved ".mis", read
 by a parser of its own, must hold the MissionArea with its width grown by
 40 pixels' worth of world units snapped to twice the square size, and every
 other field as it was; the saved ".ter" the reference register's heights
-and the example's three materials.
+and the example's three materials. Hidden and shown again (F11 twice), the
+map shows the grown frame over the new heights and the preview its register.
 
 KEEP_EDITOR_ROOT=1 keeps the folder of the run.
 Usage: missionAreaClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
@@ -267,6 +268,22 @@ def drive(editor, heights):
     problems += check_terrain(os.path.join(editor.root, TERRAIN), words)
     if problems:
         editor.fail("; ".join(problems))
+    reopen(editor, area[:2] + (width, area[3]), words, greys)
+
+
+def reopen(editor, area, words, greys):
+    """The editor hidden and shown again: the map finds the grown area and
+    the terrain anew, the preview keeps its register."""
+    editor.x.key("F11")
+    editor.wait_logged("Editor hidden.", editor.limit.scaled(30))
+    editor.x.key("F11")
+    editor.wait_logged("Editor shown.", editor.limit.scaled(30))
+    box = area_pixels(area)
+    rows = editor.shot_until(lambda r: is_red(r, box[2], box[1] + 8), "the grown area's frame",
+                             editor.limit.scaled(30))
+    problems = check_map(rows, words, box) + check_preview(rows, greys)
+    if problems:
+        editor.fail("after showing the editor again: " + "; ".join(problems))
 
 
 def run(client, dsoc, base):
