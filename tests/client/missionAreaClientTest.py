@@ -15,7 +15,8 @@ dragged 40 pixels to the right and ctrl-s pressed: the saved ".mis", read
 by a parser of its own, must hold the MissionArea with its width grown by
 40 pixels' worth of world units snapped to twice the square size, and every
 other field as it was; the saved ".ter" the reference register's heights
-and the example's three materials. Hidden and shown again (F11 twice), the
+and the example's three materials. Over the handle the editor's
+left-right cursor shows. Hidden and shown again (F11 twice), the
 map shows the grown frame over the new heights and the preview its register.
 
 KEEP_EDITOR_ROOT=1 keeps the folder of the run.
@@ -31,6 +32,7 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(SOURCE, "tools"))
 import editorClientTest  # noqa: E402
+import makeEditorCursorArt  # noqa: E402
 import makeTerrain  # noqa: E402
 from clientTimeLimit import compile_and_measure  # noqa: E402
 from editorClientTest import Editor  # noqa: E402
@@ -135,6 +137,30 @@ def check_map(rows, heights, box):
 def is_red(rows, x, y):
     p = rows[MAP[1] + y][MAP[0] + x][:3]
     return all(abs(int(a) - b) <= 30 for a, b in zip(p, RED))
+
+
+def cursor_drawn(rows, name, at, hot=(16, 16)):
+    """Whether the editor's cursor of that name (makeEditorCursorArt's
+    shape: white inside, a black rim) is drawn with its hot spot at a screen
+    point."""
+    inside = makeEditorCursorArt.SHAPES[name]
+    size = makeEditorCursorArt.SIZE
+    white = black = whites = blacks = 0
+    for y in range(size):
+        for x in range(size):
+            rim = not inside(x, y) and any(inside(x + dx, y + dy) for dx in (-1, 0, 1)
+                                           for dy in (-1, 0, 1)
+                                           if 0 <= x + dx < size and 0 <= y + dy < size)
+            if not inside(x, y) and not rim:
+                continue
+            p = rows[at[1] - hot[1] + y][at[0] - hot[0] + x][:3]
+            if inside(x, y):
+                whites += 1
+                white += min(p) >= 235
+            else:
+                blacks += 1
+                black += max(p) <= 20
+    return white >= whites * 0.95 and black >= blacks * 0.95
 
 
 def reference_register():
@@ -254,6 +280,8 @@ def drive(editor, heights):
 
     handle = (MAP[0] + box[2], MAP[1] + (box[1] + box[3]) // 2)
     editor.x.move(*handle)
+    editor.shot_until(lambda r: cursor_drawn(r, "leftRightCursor", handle),
+                      "the left-right cursor over the right handle", editor.limit.scaled(30))
     editor.x.button(True)
     editor.x.move(handle[0] + DRAG, handle[1])
     editor.x.button(False)
