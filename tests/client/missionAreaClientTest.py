@@ -15,7 +15,8 @@ dragged 40 pixels to the right and ctrl-s pressed: the saved ".mis", read
 by a parser of its own, must hold the MissionArea with its width grown by
 40 pixels' worth of world units snapped to twice the square size, and every
 other field as it was; the saved ".ter" the reference register's heights
-and the example's three materials. Over the handle the editor's
+and the example's three materials, their alphas making a whole at every
+point, the low ground's on lower ground than the rest's. Over the handle the editor's
 left-right cursor shows. Hidden and shown again (F11 twice), the
 map shows the grown frame over the new heights and the preview its register.
 
@@ -231,7 +232,24 @@ def check_terrain(path, words):
     names = [n.decode() if isinstance(n, bytes) else n for n in saved["names"]]
     if [n for n in names if n] != MATERIALS:
         problems.append("the saved terrain's materials are %s" % names)
-    return problems
+        return problems
+    return problems + check_alphas(saved["alphas"], saved["heights"])
+
+
+def check_alphas(alphas, heights):
+    """Every point's three alphas about a whole; each material somewhere;
+    the low ground's material (slot 0) on lower ground than the rest's
+    (slot 2)."""
+    sums = [sum(alphas[s][i] for s in range(3)) for i in range(len(heights))]
+    if min(sums) < 250 or max(sums) > 255:
+        return ["the saved alphas add up to %d..%d" % (min(sums), max(sums))]
+    covered = [[i for i, v in enumerate(alphas[s]) if v > 128] for s in range(3)]
+    if not all(covered):
+        return ["a material covers no point: %s" % [len(c) for c in covered]]
+    low, rest = (sum(heights[i] for i in c) / len(c) for c in (covered[0], covered[2]))
+    if low >= rest:
+        return ["the low ground's material lies %d high, the rest's %d" % (low, rest)]
+    return []
 
 
 def check_saved(text):
