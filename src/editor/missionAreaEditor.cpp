@@ -398,15 +398,16 @@ void MissionAreaEditor::onMouseDown(const GuiEventInfo& event)
    mHitFlags = hitTest(local);
    if (mHitFlags == HitInside)
       setCursor(MoveCursor);
-   mLastPoint = local;
+   mDragStart = local;
+   mDragStartPixels = getAreaPixels();
 }
 
 void MissionAreaEditor::dragArea(const Point2I& local)
 {
-   const RectI pixels = getAreaPixels();
+   const RectI& pixels = mDragStartPixels;
    F32 x = F32(pixels.point.x), y = F32(pixels.point.y);
    F32 w = F32(pixels.extent.x), h = F32(pixels.extent.y);
-   F32 dx = F32(local.x - mLastPoint.x), dy = F32(local.y - mLastPoint.y);
+   F32 dx = F32(local.x - mDragStart.x), dy = F32(local.y - mDragStart.y);
    if (mHitFlags == HitInside)
       x += dx, y += dy;
    // One axis of edges: a near edge moves the corner and shrinks the side,
@@ -437,11 +438,7 @@ void MissionAreaEditor::onMouseDragged(const GuiEventInfo& event)
 {
    if (!mMissionArea || mHitFlags == 0)
       return;
-   SimObjectPtr<MissionAreaEditor> self = this; // "onUpdate" may delete it
-   const Point2I local = globalToLocalCoord(event.mousePoint);
-   dragArea(local);
-   if (self)
-      mLastPoint = local;
+   dragArea(globalToLocalCoord(event.mousePoint)); // "onUpdate" may delete this
 }
 
 // --- the terrain map and drawing ---------------------------------------------------------------

@@ -129,7 +129,11 @@ private:
    SimObjectPtr<GuiCursor> mCursors[CursorCount];
    Cursor mCurrentCursor = DefaultCursor;
    U32 mHitFlags = 0;
-   Point2I mLastPoint;
+   // Where the drag began and the area's pixels then: every drag step works
+   // from these, so that a slow drag follows the mouse instead of adding up
+   // one snapping per mouse move.
+   Point2I mDragStart;
+   RectI mDragStartPixels;
    std::unique_ptr<GBitmap> mTerrainBitmap;
    GFXTexHandle mTerrainTexture;
 };

@@ -173,6 +173,20 @@ TEST_F(MissionAreaEditorTest, DraggingEdgesResizesTheArea)
    EXPECT_EQ("-672 -432 1024 1024", eval("return MAE.getArea();"));
 }
 
+// A slow drag (one pixel a mouse move) lands where one jump lands, and
+// dragging back returns to the start: the snapping does not add up per move.
+TEST_F(MissionAreaEditorTest, ASlowDragFollowsTheMouse)
+{
+   mEditor->onMouseDown(at(191, 127));
+   for (S32 x = 192; x <= 231; ++x)
+      mEditor->onMouseDragged(at(x, 127));
+   EXPECT_EQ("-512 -512 1344 1024", eval("return MAE.getArea();"));
+   for (S32 x = 230; x >= 191; --x)
+      mEditor->onMouseDragged(at(x, 127));
+   EXPECT_EQ("-512 -512 1024 1024", eval("return MAE.getArea();"));
+   mEditor->onMouseUp(at(191, 127));
+}
+
 TEST_F(MissionAreaEditorTest, ClicksMoveTheCameraWhenEditingIsOff)
 {
    placeCamera(Point3F(0, 0, -100), 0.0f);
