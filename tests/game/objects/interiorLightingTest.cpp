@@ -13,9 +13,11 @@
 #include "lighting/interiorProxy.h"
 #include "lighting/lightManager.h"
 #include "lighting/lxPlanarLightMap.h"
+#include "core/memStream.h"
 #include "lighting/persistInfo.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -135,6 +137,33 @@ protected:
       return slot ? slot->getBitmap() : nullptr;
    }
 
+   // The base light map 0 of the house's detail level 0.
+   const GBitmap* baseLightMap(InteriorInstance* house)
+   {
+      return InteriorLightMapManager::get()
+          .getLightMapTexture(house->getDetailLevel(0)->mLMHandle, 0, 0)
+          .getBitmap();
+   }
+   static std::vector<U8> bytesOf(const GBitmap& bitmap)
+   {
+      return std::vector<U8>(bitmap.getBits(), bitmap.getBits() + bitmap.getByteSize());
+   }
+   // Counts the planar light maps lit while f runs.
+   template <class F> static S32 surfacesLitBy(F f)
+   {
+      const S32 before = LightingStats::get().interiorSurfaceIlluminationCount;
+      f();
+      return LightingStats::get().interiorSurfaceIlluminationCount - before;
+   }
+   std::unique_ptr<SceneLighting::InteriorProxy> proxyFor(InteriorInstance* house, bool vertexLighting = false)
+   {
+      std::unique_ptr<SceneLighting::InteriorProxy> proxy(createInteriorProxy(house, vertexLighting));
+      EXPECT_TRUE(proxy);
+      if (proxy)
+         EXPECT_TRUE(proxy->calculateValidation());
+      return proxy;
+   }
+
    TestDataRoot mRoot;
 };
 
@@ -196,5 +225,311 @@ TEST_F(InteriorLightingTest, AFloorIsLitUnlessSomethingStandsBetweenItAndTheLigh
       if (c.withBox)
          EXPECT_TRUE(dark > 0 && dark < 16) << dark;
    }
+}
+
+TEST_F(InteriorLightingTest, TheProxyKeepsTheLightsThatReachTheBuilding)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   EXPECT_EQ(nullptr, createInteriorProxy(addBox(Point3F(0, 0, 0), 1), false));
+   auto proxy = proxyFor(house);
+   ASSERT_TRUE(proxy);
+   EXPECT_TRUE(proxy->loadResources());
+   EXPECT_EQ(house->getFileCrc(), proxy->validationCrc);
+   const U32 surfaces = U32(house->getDetailLevel(0)->mSurfaces.size());
+   ASSERT_GT(surfaces, 2u);
+
+   SceneLight far = bakedLight(Point3F(1000, 1000, 1000), 10.0f);
+   SceneLight near = bakedLight(Point3F(105, 5, 5), 50.0f);
+   SceneLight sun = bakedSun();
+   const struct
+   {
+      SceneLight* light;
+      size_t kept;
+      S32 perLight;
+   } steps[] = {
+       {&far, 0, 0}, // answered true, not kept
+       {&near, 1, S32(surfaces)},
+       {&sun, 2, S32(surfaces / 2)},
+       {&far, 2, S32(surfaces / 2)},
+   };
+   for (const auto& step : steps)
+   {
+      EXPECT_TRUE(proxy->prepareLight(step.light));
+      EXPECT_EQ(step.kept, proxy->getLights().size());
+      EXPECT_EQ(step.perLight, proxy->getSurfacesPerLight());
+   }
+   // Every surface of the level, in order, once; the instance counted once.
+   ASSERT_EQ(surfaces, proxy->getSurfaces().size());
+   for (U32 i = 0; i < surfaces; ++i)
+      EXPECT_TRUE(proxy->getSurfaces()[i].detail == 0 && proxy->getSurfaces()[i].surface == i) << i;
+   EXPECT_EQ(1, LightingStats::get().interiorObjectIncludedCount);
+
+   // The first light's call lights its share, the last one the rest.
+   proxy->applyLight(&near);
+   EXPECT_EQ(S32(surfaces / 2), proxy->getNextSurface());
+   proxy->applyLight(&sun);
+   EXPECT_EQ(S32(surfaces), proxy->getNextSurface());
+   // Nothing is left for a further call.
+   EXPECT_EQ(0, surfacesLitBy([&] { proxy->applyLight(&sun); }));
+   // Every call counts as an illumination of the instance.
+   EXPECT_EQ(3, LightingStats::get().interiorObjectIlluminationCount);
+}
+
+TEST_F(InteriorLightingTest, AnInstanceOutsideTheRelightFilterTakesNoLight)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   const struct
+   {
+      bool filter;
+      Point3F camera;
+      bool takes;
+   } cases[] = {{false, Point3F(1000, 0, 0), true}, {true, Point3F(105, 5, 5), true},
+                {true, Point3F(1000, 0, 0), false}};
+   for (const auto& c : cases)
+   {
+      LightManager::prefs().filterRelight = c.filter;
+      LightManager::setEditorCameraPosition(c.camera);
+      auto proxy = proxyFor(house);
+      SceneLight light = bakedLight(Point3F(105, 5, 5), 50.0f);
+      EXPECT_EQ(c.takes, proxy->prepareLight(&light)) << c.filter << " " << c.camera.x;
+      EXPECT_EQ(c.takes ? 1u : 0u, proxy->getLights().size());
+   }
+   LightManager::setEditorCameraPosition(Point3F(0, 0, 0));
+}
+
+TEST_F(InteriorLightingTest, SurfacesTakeTheLightsThatCanShineOnThem)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   const Interior& level = *house->getDetailLevel(0);
+   const Point3F inRoom(105, 5, 5);
+   const struct
+   {
+      const char* what;
+      bool sun;
+      F32 localAmbient;
+   } cases[] = {{"the sun", true, 0.0f}, {"a point light", false, 0.0f},
+                {"a point light with an ambient share", false, 0.5f}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      auto proxy = proxyFor(house);
+      SceneLight light = c.sun ? bakedSun() : bakedLight(inRoom, 50.0f);
+      light.localAmbientAmount = c.localAmbient;
+      ASSERT_TRUE(proxy->prepareLight(&light));
+      const std::vector<U8> before = ownLightMapBytes(house);
+      U32 lit = 0;
+      for (const auto& entry : proxy->getSurfaces())
+      {
+         const Interior::Surface& surface = level.mSurfaces[entry.surface];
+         // The sun lights what is seen from outside; a point light what
+         // faces it, and, with an ambient share, what turns away from it.
+         const bool facing = level.getPlane(surface.planeIndex).distToPlane(inRoom - Point3F(100, 0, 0)) > 0;
+         const bool expected = c.sun ? (surface.surfaceFlags & Interior::SurfaceOutsideVisible) != 0
+                                     : facing || c.localAmbient > 0;
+         const S32 count = surfacesLitBy([&] { proxy->lightSurface(entry); });
+         EXPECT_EQ(expected ? 1 : 0, count) << entry.surface;
+         lit += count;
+      }
+      EXPECT_GT(lit, 0u);
+      EXPECT_EQ(c.localAmbient > 0, lit == level.mSurfaces.size()) << lit;
+      // What was lit went into the instance's own light map.
+      EXPECT_NE(before, ownLightMapBytes(house));
+      InteriorLightMapManager::get().releaseInstanceTextures(level.mLMHandle, house->getLightMapEntry());
+   }
+}
+// The own light map's channels moved from the base's so that some
+// differences wrap round 256: channel c of pixel i gets base + 200 + i + c.
+std::vector<U8> shiftChannels(GBitmap& own, const GBitmap& base)
+{
+   const U32 step = own.getBytesPerPixel();
+   for (U32 i = 0; i < own.getWidth() * own.getHeight(); ++i)
+      for (U32 c = 0; c < 3; ++c)
+         own.getWritableBits()[i * step + c] = U8(base.getBits()[i * base.getBytesPerPixel() + c] + 200 + i + c);
+   return std::vector<U8>(own.getBits(), own.getBits() + own.getByteSize());
+}
+
+TEST_F(InteriorLightingTest, StoredDifferencesRestoreTheSameBytesThroughAWrap)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   const GBitmap* base = baseLightMap(house);
+   GBitmap* own = ownLightMap(house);
+   ASSERT_TRUE(base && own && own != base);
+   const std::vector<U8> lit = shiftChannels(*own, *base);
+
+   auto proxy = proxyFor(house);
+   auto stored = std::make_unique<PersistInfo::InteriorChunk>();
+   ASSERT_TRUE(proxy->storeToChunk(stored.get()));
+   EXPECT_EQ(house->getFileCrc(), stored->chunkCrc);
+   EXPECT_EQ(std::vector<U32>{1}, stored->detailMapCounts);
+   EXPECT_EQ(std::vector<U32>{0}, stored->mapIndices);
+   ASSERT_EQ(1u, stored->lightMaps.size());
+   const GBitmap& difference = *stored->lightMaps[0];
+   ASSERT_EQ(3u, difference.getBytesPerPixel());
+   ASSERT_EQ(base->getWidth(), difference.getWidth());
+   for (U32 i = 0; i < difference.getWidth() * difference.getHeight(); ++i)
+      for (U32 c = 0; c < 3; ++c)
+         ASSERT_EQ(U8(200 + i + c), difference.getBits()[i * 3 + c]) << i << "," << c;
+
+   // Through a cache file's bytes and back into the instance, whose own map
+   // went back to the base's.
+   PersistInfo info;
+   info.chunks.push_back(std::make_unique<PersistInfo::MissionChunk>());
+   info.chunks.push_back(std::move(stored));
+   MemStream stream(1 << 16);
+   ASSERT_TRUE(info.write(stream));
+   stream.setPosition(0);
+   PersistInfo back;
+   ASSERT_TRUE(back.read(stream));
+   ASSERT_EQ(2u, back.chunks.size());
+   std::memcpy(own->getWritableBits(), base->getBits(), own->getByteSize());
+   ASSERT_NE(lit, bytesOf(*own));
+   auto restorer = proxyFor(house);
+   EXPECT_TRUE(restorer->restoreFromChunk(back.chunks[1].get()));
+   EXPECT_EQ(lit, bytesOf(*ownLightMap(house)));
+}
+
+TEST_F(InteriorLightingTest, AChunkThatDoesNotFitTheInteriorRestoresNothing)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   const GBitmap* base = baseLightMap(house);
+   GBitmap* own = ownLightMap(house);
+   ASSERT_TRUE(base && own);
+   shiftChannels(*own, *base);
+   auto proxy = proxyFor(house);
+   const auto storedChunk = [&] {
+      auto chunk = std::make_unique<PersistInfo::InteriorChunk>();
+      EXPECT_TRUE(proxy->storeToChunk(chunk.get()));
+      return chunk;
+   };
+   const auto picture = [](U32 size) { return std::make_unique<GBitmap>(size, size, false, GFXFormatR8G8B8); };
+   std::memcpy(own->getWritableBits(), base->getBits(), own->getByteSize());
+   const std::vector<U8> untouched = bytesOf(*own);
+   const struct
+   {
+      const char* what;
+      void (*damage)(PersistInfo::InteriorChunk&);
+   } cases[] = {
+       {"another detail count", [](PersistInfo::InteriorChunk& c) { c.detailMapCounts.push_back(0); }},
+       {"more maps than it holds", [](PersistInfo::InteriorChunk& c) { c.detailMapCounts[0] = 2; }},
+       {"an index past the base's maps", [](PersistInfo::InteriorChunk& c) { c.mapIndices[0] = 1; }},
+       {"a map of another size", [](PersistInfo::InteriorChunk& c) {
+           c.lightMaps[0] = std::make_unique<GBitmap>(4, 8, false, GFXFormatR8G8B8);
+        }},
+       {"a missing map", [](PersistInfo::InteriorChunk& c) { c.lightMaps[0].reset(); }},
+       {"a direction map of another size", [](PersistInfo::InteriorChunk& c) {
+           c.lightDirectionMaps[0] = std::make_unique<GBitmap>(3, 3, false, GFXFormatR8G8B8);
+        }},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      auto chunk = storedChunk();
+      c.damage(*chunk);
+      ConsoleCapture console;
+      EXPECT_FALSE(proxy->restoreFromChunk(chunk.get()));
+      EXPECT_EQ(untouched, bytesOf(*ownLightMap(house)));
+   }
+   // A chunk of another kind, and a good one once vertex lighting was
+   // switched on after the pass began.
+   PersistInfo::TerrainChunk terrain;
+   terrain.lightMap = picture(8);
+   EXPECT_FALSE(proxy->restoreFromChunk(&terrain));
+   auto good = storedChunk();
+   Con::setBoolVariable("$pref::Interior::VertexLighting", true);
+   EXPECT_FALSE(proxy->restoreFromChunk(good.get()));
+   // Vertex lighting on from the start: nothing to restore.
+   auto vertexLit = proxyFor(house, true);
+   good->detailMapCounts.push_back(7);
+   EXPECT_TRUE(vertexLit->restoreFromChunk(good.get()));
+   Con::setBoolVariable("$pref::Interior::VertexLighting", false);
+   EXPECT_EQ(untouched, bytesOf(*ownLightMap(house)));
+}
+
+TEST_F(InteriorLightingTest, AProxyWhoseInteriorIsGoneRefusesEverything)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   auto proxy = proxyFor(house);
+   SceneLight light = bakedLight(Point3F(105, 5, 5), 50.0f);
+   ASSERT_TRUE(proxy->prepareLight(&light));
+   auto chunk = std::make_unique<PersistInfo::InteriorChunk>();
+   ASSERT_TRUE(proxy->storeToChunk(chunk.get()));
+   eval("$placed.delete();");
+   exchange();
+   EXPECT_FALSE(proxy->object);
+   EXPECT_EQ(0u, proxy->getValidationCrc());
+   EXPECT_FALSE(proxy->loadResources());
+   EXPECT_FALSE(proxy->prepareLight(&light));
+   EXPECT_EQ(0, surfacesLitBy([&] {
+      proxy->applyLight(&light);
+      proxy->lightSurface({0, 0});
+   }));
+   EXPECT_FALSE(proxy->restoreFromChunk(chunk.get()));
+   PersistInfo::InteriorChunk empty;
+   EXPECT_FALSE(proxy->storeToChunk(&empty));
+}
+
+TEST_F(InteriorLightingTest, TheGridFollowsTheLightMapTextureGeneration)
+{
+   using Proxy = SceneLighting::InteriorProxy;
+   const PlaneF floorX(0.125f, 0, 0, 0), floorY(0, 0.125f, 0, 0);
+   const struct
+   {
+      const char* what;
+      PlaneF px, py, plane;
+      S32 x0, y0;
+      U32 texture;
+      bool placed;
+      Point3F origin, stepX, stepY;
+   } cases[] = {
+       {"floor", floorX, floorY, PlaneF(0, 0, 1, 0), 0, 0, 8, true, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+       {"offsets", PlaneF(0.125f, 0, 0, 0.5f), PlaneF(0, 0.125f, 0, 0.25f), PlaneF(0, 0, 1, -3), 2, 4, 8, true,
+        {-2, 2, 3}, {1, 0, 0}, {0, 1, 0}},
+       {"slope, wider texture", floorX, floorY, PlaneF(0, 0.6f, 0.8f, -1), 0, 0, 16, true,
+        {0, 0, 1.25f}, {0.5f, 0, 0}, {0, 0.5f, -0.375f}},
+       {"a wall", PlaneF(0, 0.125f, 0, 0), PlaneF(0, 0, 0.125f, 0), PlaneF(1, 0, 0, -4), 0, 0, 8, true,
+        {4, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+       {"no shared zero axis", PlaneF(1, 1, 0, 0), PlaneF(0, 1, 1, 0), PlaneF(0, 0, 1, 0), 0, 0, 8, false},
+       {"PX zero on u", PlaneF(0, 0, 0, 0), PlaneF(0, 1, 0, 0), PlaneF(1, 0, 0, 0), 0, 0, 8, false},
+       {"PY zero on v", floorX, PlaneF(0, 0, 0, 0), PlaneF(0, 0, 1, 0), 0, 0, 8, false},
+       {"plane along the normal axis", floorX, floorY, PlaneF(1, 0, 0, 0), 0, 0, 8, false},
+       {"no texture width", floorX, floorY, PlaneF(0, 0, 1, 0), 0, 0, 0, false},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      Proxy::GridPlacement grid;
+      ASSERT_EQ(c.placed, Proxy::placeGrid(c.px, c.py, c.plane, c.x0, c.y0, c.texture, grid));
+      if (!c.placed)
+         continue;
+      EXPECT_LT((grid.origin - c.origin).len(), 1e-5f) << grid.origin.x << " " << grid.origin.y << " " << grid.origin.z;
+      EXPECT_LT((grid.stepX - c.stepX).len(), 1e-5f);
+      EXPECT_LT((grid.stepY - c.stepY).len(), 1e-5f) << grid.stepY.x << " " << grid.stepY.y << " " << grid.stepY.z;
+   }
+
+   // Surfaces whose axes are undefined are passed over with one warning.
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   Interior& level = *house->getDetailLevel(0);
+   const Vector<Interior::TexGenPlanes> saved = level.mLMTexGenEQs;
+   level.mLMTexGenEQs[0].planeX = PlaneF(1, 1, 0, 0);
+   level.mLMTexGenEQs[0].planeY = PlaneF(0, 1, 1, 0);
+   level.mLMTexGenEQs[1].planeY = PlaneF(0, 0, 0, 0);
+   auto proxy = proxyFor(house);
+   SceneLight sun = bakedSun();
+   ASSERT_TRUE(proxy->prepareLight(&sun));
+   ConsoleCapture console;
+   EXPECT_EQ(0, surfacesLitBy([&] {
+      proxy->lightSurface(proxy->getSurfaces()[0]);
+      proxy->lightSurface(proxy->getSurfaces()[1]);
+   }));
+   EXPECT_EQ(1u, console.warnings().size());
+   EXPECT_EQ(1, surfacesLitBy([&] { proxy->lightSurface(proxy->getSurfaces()[2]); }));
+   level.mLMTexGenEQs = saved;
 }
 } // namespace
