@@ -194,12 +194,20 @@ bool lxPlanarLightMap::lightInZone(const SceneLight& light) const
    return light.isInZone(S32(sceneZone));
 }
 
-// The casters whose boxes meet the box spanned by the surface and the light.
+// The casters whose boxes meet the box spanned by the surface and the
+// light. A directional light's rays end 100 units back along its travel
+// from each lexel (lightPoint), so its box is the surface's carried there.
 void lxPlanarLightMap::gatherOccluders(const SceneLight& light)
 {
    occluders.clear();
    Box3F span = mSurfaceBox;
-   span.extend(light.position);
+   if (light.type == SceneLight::Vector)
+   {
+      span.extend(lightPoint(light, mSurfaceBox.minExtents));
+      span.extend(lightPoint(light, mSurfaceBox.maxExtents));
+   }
+   else
+      span.extend(light.position);
    for (const SimObjectPtr<SceneObject>& caster : shadowCasters())
       if (caster && caster.getObject() != mInstance && caster->getWorldBox().isOverlapped(span))
          occluders.push_back(caster.getObject());

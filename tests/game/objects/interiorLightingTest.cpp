@@ -107,18 +107,25 @@ protected:
       const S32 index = mHost->getGhostIndex(server);
       return index < 0 ? nullptr : dynamic_cast<InteriorInstance*>(mClient->resolveGhost(index));
    }
-   // Room 1's floor at x = 100: lexel (x, y) at (100.5 + x, 0.5 + y, 0).
-   std::unique_ptr<lxPlanarLightMap> floorMap(InteriorInstance* house)
+   // A 4 x 4 map on the surface facing normal through point (level space),
+   // lexel (x, y) at origin + (x, y, 0).
+   std::unique_ptr<lxPlanarLightMap> horizontalMap(InteriorInstance* house, const Point3F& normal,
+                                                   const Point3F& point, const Point3F& origin)
    {
       Interior* level = house->getDetailLevel(0);
-      const S32 floor = houseSurfaceAt(*level, Point3F(0, 0, 1), Point3F(5, 5, 0));
-      EXPECT_GE(floor, 0);
-      auto map = std::make_unique<lxPlanarLightMap>(4, 4, house, level, U32(floor), Point3F(0, 0, 1));
-      map->origin.set(100.5f, 0.5f, 0);
+      const S32 surface = houseSurfaceAt(*level, normal, point);
+      EXPECT_GE(surface, 0);
+      auto map = std::make_unique<lxPlanarLightMap>(4, 4, house, level, U32(surface), normal);
+      map->origin = origin;
       map->stepX.set(1, 0, 0);
       map->stepY.set(0, 1, 0);
       map->prepare();
       return map;
+   }
+   // Room 1's floor at x = 100: lexel (x, y) at (100.5 + x, 0.5 + y, 0).
+   std::unique_ptr<lxPlanarLightMap> floorMap(InteriorInstance* house)
+   {
+      return horizontalMap(house, Point3F(0, 0, 1), Point3F(5, 5, 0), Point3F(100.5f, 0.5f, 0));
    }
    // The bytes of the house's own light map 0 (its base's when it has none).
    std::vector<U8> ownLightMapBytes(InteriorInstance* house)
@@ -531,5 +538,55 @@ TEST_F(InteriorLightingTest, TheGridFollowsTheLightMapTextureGeneration)
    EXPECT_EQ(1u, console.warnings().size());
    EXPECT_EQ(1, surfacesLitBy([&] { proxy->lightSurface(proxy->getSurfaces()[2]); }));
    level.mLMTexGenEQs = saved;
+}
+TEST_F(InteriorLightingTest, ALightBelowTheFloorReachesItOnlyThroughItsAmbientShare)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   const struct
+   {
+      F32 localAmbient;
+      bool doubleSided, lit;
+   } cases[] = {{0.5f, true, true}, {0.0f, true, false}, {0.5f, false, false}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.localAmbient);
+      auto map = floorMap(house);
+      // In the floor's solid slab, half a unit under lexel (2, 2).
+      SceneLight light = bakedLight(Point3F(102.5f, 2.5f, -0.5f), 20.0f);
+      light.localAmbientAmount = c.localAmbient;
+      light.doubleSidedAmbient = c.doubleSided;
+      map->lightLexels(&light);
+      EXPECT_EQ(c.lit, map->isLit());
+      for (U32 i = 0; i < 16; ++i)
+      {
+         const ColorF& colour = map->getLexelColors()[i];
+         const ColorF& direction = map->getLexelDirections()[i];
+         EXPECT_EQ(c.lit, lexelHasLight(colour)) << i;
+         // Only the surface's normal was added: it points straight out.
+         EXPECT_NEAR(0.0f, direction.red, 1e-5f) << i;
+         EXPECT_NEAR(0.0f, direction.green, 1e-5f) << i;
+         EXPECT_EQ(c.lit, direction.blue > 0.0f) << i;
+      }
+   }
+}
+TEST_F(InteriorLightingTest, TheSunIsShadedByABoxOverTheRoof)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   ShadowCastingBox* box = new ShadowCastingBox;
+   ASSERT_TRUE(box->registerObject());
+   mMade.emplace_back(box);
+   // Over lexel (1, 1) of the roof, nowhere near the sun's position.
+   box->place(Point3F(101.5f, 1.5f, 11.6f), 0.4f);
+   lxPlanarLightMap::collectShadowCasters(house->getContainer());
+   auto roof = horizontalMap(house, Point3F(0, 0, 1), Point3F(5, 5, 11), Point3F(100.5f, 0.5f, 11));
+   SceneLight sun = bakedSun();
+   sun.direction.set(0, 0, -1);
+   roof->lightLexels(&sun);
+   for (U32 y = 0; y < 4; ++y)
+      for (U32 x = 0; x < 4; ++x)
+         EXPECT_EQ(!(x == 1 && y == 1), lexelHasLight(roof->lexel(x, y))) << x << "," << y;
+   EXPECT_EQ(1u, roof->occluders.size());
 }
 } // namespace
