@@ -171,6 +171,19 @@ protected:
       return proxy;
    }
 
+   ShadowCastingBox* addShadowBox(const Point3F& centre, F32 half)
+   {
+      auto* box = new ShadowCastingBox;
+      if (!box->registerObject())
+      {
+         delete box;
+         return nullptr;
+      }
+      mMade.emplace_back(box);
+      box->place(centre, half);
+      return box;
+   }
+
    TestDataRoot mRoot;
 };
 
@@ -178,10 +191,8 @@ TEST_F(InteriorLightingTest, AFloorIsLitUnlessSomethingStandsBetweenItAndTheLigh
 {
    InteriorInstance* house = placeHouse("100 0 0");
    ASSERT_TRUE(house);
-   ShadowCastingBox* box = new ShadowCastingBox;
-   ASSERT_TRUE(box->registerObject());
-   mMade.emplace_back(box);
-   box->place(Point3F(102, 2, 0.6f), 0.5f);
+   ShadowCastingBox* box = addShadowBox(Point3F(102, 2, 0.6f), 0.5f);
+   ASSERT_TRUE(box);
    const Point3F room(105, 5, 5), aboveRoof(105, 5, 30), inTheWall(105, -0.5f, 5);
    const struct
    {
@@ -570,15 +581,13 @@ TEST_F(InteriorLightingTest, ALightBelowTheFloorReachesItOnlyThroughItsAmbientSh
       }
    }
 }
+
 TEST_F(InteriorLightingTest, TheSunIsShadedByABoxOverTheRoof)
 {
    InteriorInstance* house = placeHouse("100 0 0");
    ASSERT_TRUE(house);
-   ShadowCastingBox* box = new ShadowCastingBox;
-   ASSERT_TRUE(box->registerObject());
-   mMade.emplace_back(box);
    // Over lexel (1, 1) of the roof, nowhere near the sun's position.
-   box->place(Point3F(101.5f, 1.5f, 11.6f), 0.4f);
+   ASSERT_TRUE(addShadowBox(Point3F(101.5f, 1.5f, 11.6f), 0.4f));
    lxPlanarLightMap::collectShadowCasters(house->getContainer());
    auto roof = horizontalMap(house, Point3F(0, 0, 1), Point3F(5, 5, 11), Point3F(100.5f, 0.5f, 11));
    SceneLight sun = bakedSun();
