@@ -598,4 +598,58 @@ TEST_F(InteriorLightingTest, TheSunIsShadedByABoxOverTheRoof)
          EXPECT_EQ(!(x == 1 && y == 1), lexelHasLight(roof->lexel(x, y))) << x << "," << y;
    EXPECT_EQ(1u, roof->occluders.size());
 }
+TEST_F(InteriorLightingTest, LexelsOffTheSurfaceAreBorderLexelsAndTheQualitySkipsSome)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   const struct
+   {
+      S32 quality;
+      Point3F origin;
+      size_t inside, border;
+   } cases[] = {
+       {0, Point3F(100.5f, 0.5f, 0), 16, 0},
+       // Two columns west of the room's wall: under the wall and outside.
+       {0, Point3F(98.5f, 0.5f, 0), 8, 8},
+       {1, Point3F(100.5f, 0.5f, 0), 4, 0},
+       {2, Point3F(98.5f, 0.5f, 0), 0, 1},
+       {3, Point3F(98.5f, 0.5f, 0), 8, 8},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.quality);
+      LightManager::prefs().lightingProfileQuality = c.quality;
+      auto map = horizontalMap(house, Point3F(0, 0, 1), Point3F(5, 5, 0), c.origin);
+      EXPECT_EQ(c.inside, map->getInsideLexels().size());
+      EXPECT_EQ(c.border, map->getBorderLexels().size());
+      for (const auto& lexel : map->getBorderLexels())
+         EXPECT_LT(lexel.position.x, 100.0f);
+   }
+}
+
+TEST_F(InteriorLightingTest, TheStatisticsCountSurfacesAndLexels)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   // A light too faint to be seen cannot reach the floor.
+   const struct
+   {
+      F32 brightness;
+      S32 illuminated, lexels;
+   } cases[] = {{0.5f, 1, 16}, {0.00001f, 0, 0}};
+   for (const auto& c : cases)
+   {
+      LightingStats::get().reset();
+      auto map = floorMap(house);
+      SceneLight light = bakedLight(Point3F(105, 5, 5), 50.0f);
+      light.color = ColorF(c.brightness, c.brightness, c.brightness, 1);
+      map->lightLexels(&light);
+      EXPECT_EQ(c.illuminated == 1, map->isLit());
+      const LightingStats& stats = LightingStats::get();
+      EXPECT_EQ(1, stats.interiorSurfaceIncludedCount);
+      EXPECT_EQ(1, stats.interiorSurfaceIlluminationCount);
+      EXPECT_EQ(c.illuminated, stats.interiorSurfaceIlluminatedCount);
+      EXPECT_EQ(c.lexels, stats.interiorLexelCount);
+   }
+}
 } // namespace
