@@ -72,7 +72,8 @@ template <class Combine>
 void combineChannels(GBitmap& out, const GBitmap& a, const GBitmap& b, Combine combine)
 {
    const U32 pixels = out.getWidth() * out.getHeight();
-   const U32 outStep = out.getBytesPerPixel(), aStep = a.getBytesPerPixel(), bStep = b.getBytesPerPixel();
+   const U32 outStep = out.getBytesPerPixel(), aStep = a.getBytesPerPixel(),
+             bStep = b.getBytesPerPixel();
    U8* o = out.getWritableBits();
    const U8* pa = a.getBits();
    const U8* pb = b.getBits();
@@ -84,7 +85,8 @@ void combineChannels(GBitmap& out, const GBitmap& a, const GBitmap& b, Combine c
 // A new three-byte bitmap of source's size; source's channels copied.
 std::unique_ptr<GBitmap> channelCopy(const GBitmap& source, const GBitmap* minus)
 {
-   auto out = std::make_unique<GBitmap>(cacheMapWidth(source), cacheMapHeight(source), false, GFXFormatR8G8B8);
+   auto out = std::make_unique<GBitmap>(cacheMapWidth(source), cacheMapHeight(source), false,
+                                        GFXFormatR8G8B8);
    std::memset(out->getWritableBits(), 0, out->getByteSize());
    if (source.getWidth() == 0 || source.getHeight() == 0)
       return out;
@@ -152,7 +154,8 @@ bool SceneLighting::InteriorProxy::prepareLight(SceneLight* light)
       mNextSurface = 0;
       mSurfaces.clear();
       for (U32 detail = 0; detail < interior->getNumDetailLevels(); ++detail)
-         for (U32 surface = 0; surface < interior->getDetailLevel(detail)->mSurfaces.size(); ++surface)
+         for (U32 surface = 0; surface < interior->getDetailLevel(detail)->mSurfaces.size();
+              ++surface)
             mSurfaces.push_back({detail, surface});
    }
    mSurfacesPerLight = S32(mSurfaces.size() / mLights.size());
@@ -163,7 +166,8 @@ void SceneLighting::InteriorProxy::applyLight(SceneLight* light)
 {
    ++LightingStats::get().interiorObjectIlluminationCount;
    const bool last = !mLights.empty() && light == mLights.back();
-   for (S32 done = 0; mNextSurface < S32(mSurfaces.size()) && (last || done < mSurfacesPerLight); ++done)
+   for (S32 done = 0; mNextSurface < S32(mSurfaces.size()) && (last || done < mSurfacesPerLight);
+        ++done)
    {
       if (!instance())
          return;
@@ -189,8 +193,9 @@ bool SceneLighting::InteriorProxy::chooseAxes(const PlaneF& px, const PlaneF& py
 // Texel (x0, y0) of the light map is where the texture generation gives
 // (x0 / T, y0 / T); the grid runs along u and v one texel at a time and
 // climbs the plane along n.
-bool SceneLighting::InteriorProxy::placeGrid(const PlaneF& px, const PlaneF& py, const PlaneF& plane,
-                                             S32 x0, S32 y0, U32 textureWidth, GridPlacement& out)
+bool SceneLighting::InteriorProxy::placeGrid(const PlaneF& px, const PlaneF& py,
+                                             const PlaneF& plane, S32 x0, S32 y0, U32 textureWidth,
+                                             GridPlacement& out)
 {
    Axes a;
    if (!chooseAxes(px, py, a))
@@ -219,7 +224,8 @@ bool SceneLighting::InteriorProxy::placeGrid(const PlaneF& px, const PlaneF& py,
 
 U32 SceneLighting::InteriorProxy::baseTextureWidth(const Interior& level, U32 lightMap) const
 {
-   const GFXTexHandle base = InteriorLightMapManager::get().getLightMapTexture(level.mLMHandle, 0, lightMap);
+   const GFXTexHandle base =
+       InteriorLightMapManager::get().getLightMapTexture(level.mLMHandle, 0, lightMap);
    const GBitmap* bitmap = base ? base.getBitmap() : nullptr;
    return bitmap ? std::max(1u, bitmap->getWidth()) : 1u;
 }
@@ -238,8 +244,9 @@ void SceneLighting::InteriorProxy::warnSkippedSurface(const SurfaceEntry& entry)
    if (mWarnedSkip)
       return;
    mWarnedSkip = true;
-   Con::warnf("InteriorProxy: surface %u of detail level %u has no usable light-map axes; it is not lit.",
-              entry.surface, entry.detail);
+   Con::warnf(
+       "InteriorProxy: surface %u of detail level %u has no usable light-map axes; it is not lit.",
+       entry.surface, entry.detail);
 }
 
 void SceneLighting::InteriorProxy::lightSurface(const SurfaceEntry& entry)
@@ -251,38 +258,58 @@ void SceneLighting::InteriorProxy::lightSurface(const SurfaceEntry& entry)
    if (entry.surface >= level.mSurfaces.size() || entry.surface >= level.mLMTexGenEQs.size())
       return;
    const Interior::Surface& surface = level.mSurfaces[entry.surface];
-   const U32 width = surface.mapSizeX + 2 * kLightMapBorder;
-   const U32 height = surface.mapSizeY + 2 * kLightMapBorder;
-   if (!width || !height)
+   const MapRect rect = mapRectOf(level, entry.surface);
+   if (!rect.width || !rect.height)
       return;
-   const S32 x0 = S32(surface.mapOffsetX) - kLightMapBorder, y0 = S32(surface.mapOffsetY) - kLightMapBorder;
-   const U32 lightMap = entry.surface < level.mNormalLMapIndices.size() ? level.mNormalLMapIndices[entry.surface] : 0;
    const PlaneF plane = level.getPlane(surface.planeIndex);
    const Interior::TexGenPlanes& tg = level.mLMTexGenEQs[entry.surface];
    GridPlacement grid;
-   if (!placeGrid(tg.planeX, tg.planeY, plane, x0, y0, baseTextureWidth(level, lightMap), grid))
+   if (!placeGrid(tg.planeX, tg.planeY, plane, rect.x0, rect.y0,
+                  baseTextureWidth(level, rect.lightMap), grid))
    {
       warnSkippedSurface(entry);
       return;
    }
-   const MatrixF& transform = interior->getTransform();
-   const Point3F& scale = interior->getScale();
    PlaneF worldPlane;
-   mTransformPlane(transform, scale, plane, worldPlane);
+   mTransformPlane(interior->getTransform(), interior->getScale(), plane, worldPlane);
    Point3F normal = worldPlane.getNormal();
    if (normal.len() > 0.0f)
       normal.normalize();
-
-   lxPlanarLightMap map(width, height, interior, &level, entry.surface, normal);
-   transform.mulPoint(scaledBy(grid.origin, scale), map.origin);
-   transform.mulVector(scaledBy(grid.stepX, scale), map.stepX);
-   transform.mulVector(scaledBy(grid.stepY, scale), map.stepY);
+   lxPlanarLightMap map(rect.width, rect.height, interior, &level, entry.surface, normal);
+   placeInWorld(map, grid, *interior);
    map.prepare();
    for (SceneLight* light : mLights)
       if (lightReachesSurface(*light, surface, worldPlane))
          map.lightLexels(light);
    if (map.isLit())
-      mergeIntoOwnMaps(map, level, lightMap, x0, y0);
+      mergeIntoOwnMaps(map, level, rect.lightMap, rect.x0, rect.y0);
+}
+
+// The surface's rectangle of its light map, with the border round it.
+SceneLighting::InteriorProxy::MapRect SceneLighting::InteriorProxy::mapRectOf(const Interior& level,
+                                                                              U32 surfaceIndex)
+{
+   const Interior::Surface& surface = level.mSurfaces[surfaceIndex];
+   MapRect rect;
+   rect.width = surface.mapSizeX + 2 * kLightMapBorder;
+   rect.height = surface.mapSizeY + 2 * kLightMapBorder;
+   rect.x0 = S32(surface.mapOffsetX) - kLightMapBorder;
+   rect.y0 = S32(surface.mapOffsetY) - kLightMapBorder;
+   rect.lightMap =
+       surfaceIndex < level.mNormalLMapIndices.size() ? level.mNormalLMapIndices[surfaceIndex] : 0;
+   return rect;
+}
+
+// The grid scaled by the instance's scale and carried into the world by its
+// transform (the origin as a point, the steps as directions).
+void SceneLighting::InteriorProxy::placeInWorld(lxPlanarLightMap& map, const GridPlacement& grid,
+                                                const InteriorInstance& interior)
+{
+   const MatrixF& transform = interior.getTransform();
+   const Point3F& scale = interior.getScale();
+   transform.mulPoint(scaledBy(grid.origin, scale), map.origin);
+   transform.mulVector(scaledBy(grid.stepX, scale), map.stepX);
+   transform.mulVector(scaledBy(grid.stepY, scale), map.stepY);
 }
 
 void SceneLighting::InteriorProxy::mergeIntoOwnMaps(lxPlanarLightMap& map, const Interior& level,
@@ -306,7 +333,8 @@ namespace
 const GBitmap* baseBitmap(S32 handle, S32 entry, U32 lightMap)
 {
    InteriorLightMapManager& manager = InteriorLightMapManager::get();
-   const auto find = [&]() -> const GBitmap* {
+   const auto find = [&]() -> const GBitmap*
+   {
       Vector<GFXTexHandle>* base = manager.getLightMapList(handle, 0);
       return base && lightMap < base->size() ? (*base)[lightMap].getBitmap() : nullptr;
    };
@@ -328,9 +356,42 @@ struct RestoreStep
 
 bool refuseRestore(const char* why, U32 detail, U32 value)
 {
-   Con::warnf("InteriorProxy: the cached light maps do not fit the interior (%s, detail level %u, %u); relighting.",
+   Con::warnf("InteriorProxy: the cached light maps do not fit the interior (%s, detail level %u, "
+              "%u); relighting.",
               why, detail, value);
    return false;
+}
+
+// Every stored map checked against the instance before a byte is written:
+// the detail count, the counts against what the chunk holds and what the
+// base has, the indices, and the sizes of the maps and direction maps.
+// Where one stored map (index j of the level with light-map handle
+// `handle`) goes, or false when it does not fit.
+bool planMap(const PersistInfo::InteriorChunk& in, size_t at, S32 handle, S32 entry, U32 detail,
+             std::vector<RestoreStep>& steps)
+{
+   InteriorLightMapManager& manager = InteriorLightMapManager::get();
+   const U32 j = in.mapIndices[at];
+   const GBitmap* difference = in.lightMaps[at].get();
+   const GBitmap* baseMap = baseBitmap(handle, entry, j);
+   if (!difference || !baseMap || !sameCacheMapSize(*difference, *baseMap))
+      return refuseRestore("a light map's size", detail, j);
+   if (baseMap->getWidth() == 0 || baseMap->getHeight() == 0)
+      return true; // no texels to restore
+   GBitmap* own = slotBitmap(manager.getOwnLightMap(handle, entry, j));
+   if (!own || !channelsFit(*own, *baseMap) || !channelsFit(*difference, *baseMap))
+      return refuseRestore("a light map's bytes", detail, j);
+   const GBitmap* direction =
+       at < in.lightDirectionMaps.size() ? in.lightDirectionMaps[at].get() : nullptr;
+   GBitmap* ownDirection = nullptr;
+   if (direction)
+   {
+      ownDirection = slotBitmap(manager.getOwnLightDirMap(handle, entry, j));
+      if (!ownDirection || !channelsFit(*ownDirection, *direction))
+         return refuseRestore("a direction map's size", detail, j);
+   }
+   steps.push_back({difference, direction, baseMap, own, ownDirection});
+   return true;
 }
 
 // Every stored map checked against the instance before a byte is written:
@@ -339,8 +400,6 @@ bool refuseRestore(const char* why, U32 detail, U32 value)
 bool planRestore(InteriorInstance& interior, const PersistInfo::InteriorChunk& in,
                  std::vector<RestoreStep>& steps)
 {
-   InteriorLightMapManager& manager = InteriorLightMapManager::get();
-   const S32 entry = interior.getLightMapEntry();
    const U32 levels = interior.getNumDetailLevels();
    if (in.detailMapCounts.size() != levels)
       return refuseRestore("another detail count", levels, U32(in.detailMapCounts.size()));
@@ -352,35 +411,54 @@ bool planRestore(InteriorInstance& interior, const PersistInfo::InteriorChunk& i
       if (count > held - cursor)
          return refuseRestore("more maps than the chunk holds", detail, count);
       const S32 handle = interior.getDetailLevel(detail)->mLMHandle;
-      const Vector<GFXTexHandle>* base = manager.getLightMapList(handle, 0);
+      const Vector<GFXTexHandle>* base = InteriorLightMapManager::get().getLightMapList(handle, 0);
       const U32 baseCount = base ? U32(base->size()) : 0;
       if (count > baseCount)
          return refuseRestore("more maps than the interior has", detail, count);
       for (U32 k = 0; k < count; ++k, ++cursor)
       {
-         const U32 j = in.mapIndices[cursor];
-         if (j >= baseCount)
-            return refuseRestore("a map index", detail, j);
-         const GBitmap* difference = in.lightMaps[cursor].get();
-         const GBitmap* baseMap = baseBitmap(handle, entry, j);
-         if (!difference || !baseMap || !sameCacheMapSize(*difference, *baseMap))
-            return refuseRestore("a light map's size", detail, j);
-         if (baseMap->getWidth() == 0 || baseMap->getHeight() == 0)
-            continue; // no texels to restore
-         GBitmap* own = slotBitmap(manager.getOwnLightMap(handle, entry, j));
-         if (!own || !channelsFit(*own, *baseMap) || !channelsFit(*difference, *baseMap))
-            return refuseRestore("a light map's bytes", detail, j);
-         const GBitmap* direction = cursor < in.lightDirectionMaps.size() ? in.lightDirectionMaps[cursor].get() : nullptr;
-         GBitmap* ownDirection = nullptr;
-         if (direction)
-         {
-            ownDirection = slotBitmap(manager.getOwnLightDirMap(handle, entry, j));
-            if (!ownDirection || !channelsFit(*ownDirection, *direction))
-               return refuseRestore("a direction map's size", detail, j);
-         }
-         steps.push_back({difference, direction, baseMap, own, ownDirection});
+         if (in.mapIndices[cursor] >= baseCount)
+            return refuseRestore("a map index", detail, in.mapIndices[cursor]);
+         if (!planMap(in, cursor, handle, interior.getLightMapEntry(), detail, steps))
+            return false;
       }
    }
+   return true;
+}
+
+// Appends detail level `detail`'s own light maps (as differences from the
+// base) and direction maps to the chunk; false when a map has no base of
+// its size.
+bool storeDetailLevel(PersistInfo::InteriorChunk& out, S32 handle, S32 entry, U32 detail)
+{
+   InteriorLightMapManager& manager = InteriorLightMapManager::get();
+   Vector<GFXTexHandle>* own = manager.getLightMapList(handle, entry);
+   Vector<GFXTexHandle>* directions = manager.getLightDirList(handle, entry);
+   U32 stored = 0;
+   for (U32 j = 0; own && j < own->size(); ++j)
+   {
+      if (!(*own)[j])
+         continue;
+      const GBitmap* mine = (*own)[j].getBitmap();
+      const GBitmap* base = baseBitmap(handle, entry, j);
+      if (!mine || !base || !channelsFit(*mine, *base))
+      {
+         Con::warnf(
+             "InteriorProxy: light map %u of detail level %u has no base of its size; not stored.",
+             j, detail);
+         return false;
+      }
+      out.mapIndices.push_back(j);
+      out.lightMaps.push_back(channelCopy(*mine, base));
+      const GBitmap* direction =
+          directions && j < directions->size() ? (*directions)[j].getBitmap() : nullptr;
+      // The cache keeps direction maps of their light map's size only.
+      const bool keep =
+          direction && channelsFit(*direction, *direction) && sameCacheMapSize(*direction, *mine);
+      out.lightDirectionMaps.push_back(keep ? channelCopy(*direction, nullptr) : nullptr);
+      ++stored;
+   }
+   out.detailMapCounts.push_back(stored);
    return true;
 }
 } // namespace
@@ -398,37 +476,10 @@ bool SceneLighting::InteriorProxy::storeToChunk(PersistInfo::PersistChunk* chunk
    InteriorInstance* interior = instance();
    if (!interior)
       return false;
-   InteriorLightMapManager& manager = InteriorLightMapManager::get();
-   const S32 entry = interior->getLightMapEntry();
    for (U32 detail = 0; detail < interior->getNumDetailLevels(); ++detail)
-   {
-      const S32 handle = interior->getDetailLevel(detail)->mLMHandle;
-      Vector<GFXTexHandle>* own = manager.getLightMapList(handle, entry);
-      Vector<GFXTexHandle>* directions = manager.getLightDirList(handle, entry);
-      U32 stored = 0;
-      for (U32 j = 0; own && j < own->size(); ++j)
-      {
-         if (!(*own)[j])
-            continue;
-         const GBitmap* mine = (*own)[j].getBitmap();
-         const GBitmap* base = baseBitmap(handle, entry, j);
-         if (!mine || !base || !channelsFit(*mine, *base))
-         {
-            Con::warnf("InteriorProxy: light map %u of detail level %u has no base of its size; not stored.", j,
-                       detail);
-            return false;
-         }
-         out->mapIndices.push_back(j);
-         out->lightMaps.push_back(channelCopy(*mine, base));
-         const GBitmap* direction =
-             directions && j < directions->size() ? (*directions)[j].getBitmap() : nullptr;
-         // The cache keeps direction maps of their light map's size only.
-         const bool keepDirection = direction && channelsFit(*direction, *direction) && sameCacheMapSize(*direction, *mine);
-         out->lightDirectionMaps.push_back(keepDirection ? channelCopy(*direction, nullptr) : nullptr);
-         ++stored;
-      }
-      out->detailMapCounts.push_back(stored);
-   }
+      if (!storeDetailLevel(*out, interior->getDetailLevel(detail)->mLMHandle,
+                            interior->getLightMapEntry(), detail))
+         return false;
    return true;
 }
 

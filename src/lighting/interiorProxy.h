@@ -24,6 +24,7 @@
 #include <vector>
 
 class InteriorInstance;
+class lxPlanarLightMap;
 
 class SceneLighting::InteriorProxy : public SceneLighting::ObjectProxy
 {
@@ -78,11 +79,21 @@ public:
    S32 getSurfacesPerLight() const { return mSurfacesPerLight; }
 
 private:
+   // A surface's rectangle of its light map (lightMap: the map's index).
+   struct MapRect
+   {
+      U32 width = 0, height = 0;
+      S32 x0 = 0, y0 = 0;
+      U32 lightMap = 0;
+   };
+   static MapRect mapRectOf(const Interior& level, U32 surfaceIndex);
+   static void placeInWorld(lxPlanarLightMap& map, const GridPlacement& grid,
+                            const InteriorInstance& interior);
    InteriorInstance* instance() const;
    bool lightReachesSurface(const SceneLight& light, const Interior::Surface& surface,
                             const PlaneF& worldPlane) const;
    U32 baseTextureWidth(const Interior& level, U32 lightMap) const;
-   void mergeIntoOwnMaps(class lxPlanarLightMap& map, const Interior& level, U32 lightMap, S32 x0,
+   void mergeIntoOwnMaps(lxPlanarLightMap& map, const Interior& level, U32 lightMap, S32 x0,
                          S32 y0);
    void warnSkippedSurface(const SurfaceEntry& entry);
 

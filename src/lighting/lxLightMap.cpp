@@ -35,7 +35,8 @@ void normalizeIfLong(Point3F& v)
 using ModelScope = lxModelScope;
 } // namespace
 
-lxModelScope::lxModelScope(SceneLight* light) : mModel(lxLightingModel::find(light->lightingModelName))
+lxModelScope::lxModelScope(SceneLight* light)
+    : mModel(lxLightingModel::find(light->lightingModelName))
 {
    mModel.setupLight(light);
    mModel.prepare();
@@ -154,9 +155,11 @@ void lxLightMap::mergeIntoPlanarBitmaps(GBitmap* lightMap, GBitmap* directionMap
    // The light map decides which lexels land; a direction pixel outside a
    // (smaller) direction map, or without one, is blended into a scratch
    // pixel and dropped.
-   forEachTargetPixel(lightMap->getWidth(), lightMap->getHeight(), x0, y0, [&](U32 index, U32 px, U32 py) {
+   const U32 width = lightMap->getWidth(), height = lightMap->getHeight();
+   forEachTargetPixel(width, height, x0, y0, [&](U32 index, U32 px, U32 py) {
       U8 scratch[3] = {128, 128, 128};
-      const bool direction = directionMap && px < directionMap->getWidth() && py < directionMap->getHeight();
+      const bool direction =
+          directionMap && px < directionMap->getWidth() && py < directionMap->getHeight();
       blendPlanarPixel(mLexelColors[index], mLexelDirections[index], lightMap->getAddress(px, py),
                        direction ? directionMap->getAddress(px, py) : scratch);
    });

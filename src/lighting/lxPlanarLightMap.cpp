@@ -80,7 +80,8 @@ void lxPlanarLightMap::collectShadowCasters(Container* container)
       return;
    constexpr F32 kFar = 1e9f;
    Vector<SceneObject*> found;
-   container->findObjects(Box3F(-kFar, -kFar, -kFar, kFar, kFar, kFar), ShadowCasterObjectMask, found);
+   container->findObjects(Box3F(-kFar, -kFar, -kFar, kFar, kFar, kFar), ShadowCasterObjectMask,
+                          found);
    for (SceneObject* object : found)
       shadowCasters().push_back(SimObjectPtr<SceneObject>(object));
 }
@@ -136,7 +137,8 @@ void lxPlanarLightMap::prepare()
          lexel.column = x;
          lexel.row = y;
          lexel.position = origin + stepX * F32(x) + stepY * F32(y);
-         const bool inside = lxPlanarRules::isInsideWinding(mNormal, counterClockwise, lexel.position);
+         const bool inside =
+             lxPlanarRules::isInsideWinding(mNormal, counterClockwise, lexel.position);
          (inside ? mInside : mBorder).push_back(lexel);
       }
 }
@@ -149,7 +151,8 @@ void lxPlanarLightMap::prepare()
 void lxPlanarLightMap::computeTangentFrame()
 {
    const Interior::Surface& surface = mDetail->mSurfaces[mSurfaceIndex];
-   const auto invert = [this](const Point3F& t, const Point3F& b, const Point3F& n) {
+   const auto invert = [this](const Point3F& t, const Point3F& b, const Point3F& n)
+   {
       const F32 det = mDot(t, mCross(b, n));
       if (!(std::fabs(det) > 1e-12f))
          return false;
@@ -161,7 +164,8 @@ void lxPlanarLightMap::computeTangentFrame()
    if (invert(surface.T, surface.B, surface.N) || surface.texGenIndex >= mDetail->mTexGenEQs.size())
       return;
    const Interior::TexGenPlanes& tex = mDetail->mTexGenEQs[surface.texGenIndex];
-   invert(tex.planeX.getNormal(), tex.planeY.getNormal(), mDetail->getPlane(surface.planeIndex).getNormal());
+   invert(tex.planeX.getNormal(), tex.planeY.getNormal(),
+          mDetail->getPlane(surface.planeIndex).getNormal());
 }
 
 Point3F lxPlanarLightMap::toTangentSpace(const Point3F& worldDirection) const
@@ -169,7 +173,8 @@ Point3F lxPlanarLightMap::toTangentSpace(const Point3F& worldDirection) const
    Point3F local = worldDirection;
    if (mInstance)
       mInstance->getWorldTransform().mulVectorInPlace(local);
-   return Point3F(mDot(mTangentRows[0], local), mDot(mTangentRows[1], local), mDot(mTangentRows[2], local));
+   return Point3F(mDot(mTangentRows[0], local), mDot(mTangentRows[1], local),
+                  mDot(mTangentRows[2], local));
 }
 
 // --- lighting ----------------------------------------------------------------------------------
@@ -292,8 +297,8 @@ bool lxPlanarLightMap::shadowedByOccluders(const Point3F& from, const Point3F& t
 
 // A hit on the lit surface itself is no shadow; a hit on another surface
 // is judged by the corners the two share; a hit on no surface shadows.
-bool lxPlanarLightMap::shadowedBySelf(LightContext& context, const Point3F& from,
-                                      const Point3F& to, bool inside)
+bool lxPlanarLightMap::shadowedBySelf(LightContext& context, const Point3F& from, const Point3F& to,
+                                      bool inside)
 {
    if (!mInstance || !mDetail)
       return false;

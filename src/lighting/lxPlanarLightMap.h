@@ -76,8 +76,8 @@ private:
    U32 mSurfaceIndex;
    Point3F mNormal;
    Box3F mSurfaceBox;
-   std::vector<Point3F> mWinding;    // world space, in fan order (clockwise from the front)
-   std::vector<Point3F> mCorners;    // the same points in the level's space
+   std::vector<Point3F> mWinding; // world space, in fan order (clockwise from the front)
+   std::vector<Point3F> mCorners; // the same points in the level's space
    std::vector<Lexel> mInside;
    std::vector<Lexel> mBorder;
    // Object space to tangent space: rows of the inverted tangent frame.

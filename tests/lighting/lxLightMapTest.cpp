@@ -181,12 +181,15 @@ TEST(LightMapMerges, APlanarMergeLightsTheWholeLightMapWhateverTheDirectionMap)
       for (ColorF& direction : planar.getLexelDirections())
          direction = ColorF(1, 0, 0, 0);
       GBitmap lightMap(4, 4, false, c.lightFormat);
-      std::fill(lightMap.getWritableBits(), lightMap.getWritableBits() + lightMap.getByteSize(), U8(0));
+      U8* lightBytes = lightMap.getWritableBits();
+      std::fill(lightBytes, lightBytes + lightMap.getByteSize(), U8(0));
       std::unique_ptr<GBitmap> directions;
       if (c.directionSize)
       {
-         directions = std::make_unique<GBitmap>(c.directionSize, c.directionSize, false, GFXFormatR8G8B8);
-         std::fill(directions->getWritableBits(), directions->getWritableBits() + directions->getByteSize(), U8(128));
+         directions = std::make_unique<GBitmap>(c.directionSize, c.directionSize, false,
+                                                GFXFormatR8G8B8);
+         U8* directionBytes = directions->getWritableBits();
+         std::fill(directionBytes, directionBytes + directions->getByteSize(), U8(128));
       }
       ConsoleCapture console;
       planar.mergeIntoPlanarBitmaps(&lightMap, directions.get(), 0, 0);

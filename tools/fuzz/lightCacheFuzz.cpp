@@ -63,21 +63,26 @@ InteriorInstance* slabGhost()
    GFXNullDevice* device = new GFXNullDevice;
    GFXDevice::setActive(S32(device->getDeviceIndex()));
    device->init(GFXVideoMode());
-   std::ifstream file(THAUM_FIXTURES "/../../tools/fuzz/corpus/interiorFileFuzz/slab", std::ios::binary);
-   const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+   std::ifstream file(THAUM_FIXTURES "/../../tools/fuzz/corpus/interiorFileFuzz/slab",
+                      std::ios::binary);
+   const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                 std::istreambuf_iterator<char>());
    if (bytes.empty())
       return nullptr;
    std::filesystem::create_directories("common/interiors");
    putResourceFile("common", "interiors/slab.dif", bytes.data(), bytes.size());
    static InteriorInstance* server = placeSlab(new InteriorInstance);
-   static InteriorInstance* ghost = server ? placeSlab(new SlabGhost(server->getFileCrc())) : nullptr;
+   static InteriorInstance* ghost =
+       server ? placeSlab(new SlabGhost(server->getFileCrc())) : nullptr;
    // Both leave the containers before the process ends.
-   atexit([] {
-      if (ghost)
-         ghost->deleteObject();
-      if (server)
-         server->deleteObject();
-   });
+   atexit(
+       []
+       {
+          if (ghost)
+             ghost->deleteObject();
+          if (server)
+             server->deleteObject();
+       });
    return ghost;
 }
 
@@ -98,8 +103,9 @@ void restoreInteriorChunks(PersistInfo& info)
       const Vector<GFXTexHandle>* own = manager.getLightMapList(handle, entry);
       const Vector<GFXTexHandle>* base = manager.getLightMapList(handle, 0);
       for (U32 j = 0; own && base && j < own->size(); ++j)
-         if ((*own)[j] && (*base)[j] && ((*own)[j].getWidth() != (*base)[j].getWidth() ||
-                                         (*own)[j].getHeight() != (*base)[j].getHeight()))
+         if ((*own)[j] && (*base)[j] &&
+             ((*own)[j].getWidth() != (*base)[j].getWidth() ||
+              (*own)[j].getHeight() != (*base)[j].getHeight()))
             abort();
    }
    manager.releaseInstanceTextures(handle, entry);

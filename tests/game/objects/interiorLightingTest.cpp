@@ -8,12 +8,12 @@
 #include "../../interior/interiorTestSupport.h"
 #include "../gameViewTestSupport.h"
 
+#include "core/memStream.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
 #include "lighting/interiorProxy.h"
 #include "lighting/lightManager.h"
 #include "lighting/lxPlanarLightMap.h"
-#include "core/memStream.h"
 #include "lighting/persistInfo.h"
 
 #include <cmath>
@@ -130,10 +130,10 @@ protected:
    // The bytes of the house's own light map 0 (its base's when it has none).
    std::vector<U8> ownLightMapBytes(InteriorInstance* house)
    {
-      const GBitmap* bitmap = InteriorLightMapManager::get()
-                                  .getLightMapTexture(house->getDetailLevel(0)->mLMHandle,
-                                                      house->getLightMapEntry(), 0)
-                                  .getBitmap();
+      const GBitmap* bitmap =
+          InteriorLightMapManager::get()
+              .getLightMapTexture(house->getDetailLevel(0)->mLMHandle, house->getLightMapEntry(), 0)
+              .getBitmap();
       return bitmap ? std::vector<U8>(bitmap->getBits(), bitmap->getBits() + bitmap->getByteSize())
                     : std::vector<U8>();
    }
@@ -162,9 +162,11 @@ protected:
       f();
       return LightingStats::get().interiorSurfaceIlluminationCount - before;
    }
-   std::unique_ptr<SceneLighting::InteriorProxy> proxyFor(InteriorInstance* house, bool vertexLighting = false)
+   std::unique_ptr<SceneLighting::InteriorProxy> proxyFor(InteriorInstance* house,
+                                                          bool vertexLighting = false)
    {
-      std::unique_ptr<SceneLighting::InteriorProxy> proxy(createInteriorProxy(house, vertexLighting));
+      std::unique_ptr<SceneLighting::InteriorProxy> proxy(
+          createInteriorProxy(house, vertexLighting));
       EXPECT_TRUE(proxy);
       if (proxy)
          EXPECT_TRUE(proxy->calculateValidation());
@@ -303,7 +305,8 @@ TEST_F(InteriorLightingTest, AnInstanceOutsideTheRelightFilterTakesNoLight)
       bool filter;
       Point3F camera;
       bool takes;
-   } cases[] = {{false, Point3F(1000, 0, 0), true}, {true, Point3F(105, 5, 5), true},
+   } cases[] = {{false, Point3F(1000, 0, 0), true},
+                {true, Point3F(105, 5, 5), true},
                 {true, Point3F(1000, 0, 0), false}};
    for (const auto& c : cases)
    {
@@ -328,7 +331,8 @@ TEST_F(InteriorLightingTest, SurfacesTakeTheLightsThatCanShineOnThem)
       const char* what;
       bool sun;
       F32 localAmbient;
-   } cases[] = {{"the sun", true, 0.0f}, {"a point light", false, 0.0f},
+   } cases[] = {{"the sun", true, 0.0f},
+                {"a point light", false, 0.0f},
                 {"a point light with an ambient share", false, 0.5f}};
    for (const auto& c : cases)
    {
@@ -344,7 +348,8 @@ TEST_F(InteriorLightingTest, SurfacesTakeTheLightsThatCanShineOnThem)
          const Interior::Surface& surface = level.mSurfaces[entry.surface];
          // The sun lights what is seen from outside; a point light what
          // faces it, and, with an ambient share, what turns away from it.
-         const bool facing = level.getPlane(surface.planeIndex).distToPlane(inRoom - Point3F(100, 0, 0)) > 0;
+         const bool facing =
+             level.getPlane(surface.planeIndex).distToPlane(inRoom - Point3F(100, 0, 0)) > 0;
          const bool expected = c.sun ? (surface.surfaceFlags & Interior::SurfaceOutsideVisible) != 0
                                      : facing || c.localAmbient > 0;
          const S32 count = surfacesLitBy([&] { proxy->lightSurface(entry); });
@@ -355,7 +360,8 @@ TEST_F(InteriorLightingTest, SurfacesTakeTheLightsThatCanShineOnThem)
       EXPECT_EQ(c.localAmbient > 0, lit == level.mSurfaces.size()) << lit;
       // What was lit went into the instance's own light map.
       EXPECT_NE(before, ownLightMapBytes(house));
-      InteriorLightMapManager::get().releaseInstanceTextures(level.mLMHandle, house->getLightMapEntry());
+      InteriorLightMapManager::get().releaseInstanceTextures(level.mLMHandle,
+                                                             house->getLightMapEntry());
    }
 }
 // The own light map's channels moved from the base's so that some
@@ -365,7 +371,8 @@ std::vector<U8> shiftChannels(GBitmap& own, const GBitmap& base)
    const U32 step = own.getBytesPerPixel();
    for (U32 i = 0; i < own.getWidth() * own.getHeight(); ++i)
       for (U32 c = 0; c < 3; ++c)
-         own.getWritableBits()[i * step + c] = U8(base.getBits()[i * base.getBytesPerPixel() + c] + 200 + i + c);
+         own.getWritableBits()[i * step + c] =
+             U8(base.getBits()[i * base.getBytesPerPixel() + c] + 200 + i + c);
    return std::vector<U8>(own.getBits(), own.getBits() + own.getByteSize());
 }
 
@@ -419,12 +426,14 @@ TEST_F(InteriorLightingTest, AChunkThatDoesNotFitTheInteriorRestoresNothing)
    ASSERT_TRUE(base && own);
    shiftChannels(*own, *base);
    auto proxy = proxyFor(house);
-   const auto storedChunk = [&] {
+   const auto storedChunk = [&]
+   {
       auto chunk = std::make_unique<PersistInfo::InteriorChunk>();
       EXPECT_TRUE(proxy->storeToChunk(chunk.get()));
       return chunk;
    };
-   const auto picture = [](U32 size) { return std::make_unique<GBitmap>(size, size, false, GFXFormatR8G8B8); };
+   const auto picture = [](U32 size)
+   { return std::make_unique<GBitmap>(size, size, false, GFXFormatR8G8B8); };
    std::memcpy(own->getWritableBits(), base->getBits(), own->getByteSize());
    const std::vector<U8> untouched = bytesOf(*own);
    const struct
@@ -432,16 +441,16 @@ TEST_F(InteriorLightingTest, AChunkThatDoesNotFitTheInteriorRestoresNothing)
       const char* what;
       void (*damage)(PersistInfo::InteriorChunk&);
    } cases[] = {
-       {"another detail count", [](PersistInfo::InteriorChunk& c) { c.detailMapCounts.push_back(0); }},
+       {"another detail count",
+        [](PersistInfo::InteriorChunk& c) { c.detailMapCounts.push_back(0); }},
        {"more maps than it holds", [](PersistInfo::InteriorChunk& c) { c.detailMapCounts[0] = 2; }},
-       {"an index past the base's maps", [](PersistInfo::InteriorChunk& c) { c.mapIndices[0] = 1; }},
-       {"a map of another size", [](PersistInfo::InteriorChunk& c) {
-           c.lightMaps[0] = std::make_unique<GBitmap>(4, 8, false, GFXFormatR8G8B8);
-        }},
+       {"an index past the base's maps",
+        [](PersistInfo::InteriorChunk& c) { c.mapIndices[0] = 1; }},
+       {"a map of another size", [](PersistInfo::InteriorChunk& c)
+        { c.lightMaps[0] = std::make_unique<GBitmap>(4, 8, false, GFXFormatR8G8B8); }},
        {"a missing map", [](PersistInfo::InteriorChunk& c) { c.lightMaps[0].reset(); }},
-       {"a direction map of another size", [](PersistInfo::InteriorChunk& c) {
-           c.lightDirectionMaps[0] = std::make_unique<GBitmap>(3, 3, false, GFXFormatR8G8B8);
-        }},
+       {"a direction map of another size", [](PersistInfo::InteriorChunk& c)
+        { c.lightDirectionMaps[0] = std::make_unique<GBitmap>(3, 3, false, GFXFormatR8G8B8); }},
    };
    for (const auto& c : cases)
    {
@@ -483,10 +492,12 @@ TEST_F(InteriorLightingTest, AProxyWhoseInteriorIsGoneRefusesEverything)
    EXPECT_EQ(0u, proxy->getValidationCrc());
    EXPECT_FALSE(proxy->loadResources());
    EXPECT_FALSE(proxy->prepareLight(&light));
-   EXPECT_EQ(0, surfacesLitBy([&] {
-      proxy->applyLight(&light);
-      proxy->lightSurface({0, 0});
-   }));
+   EXPECT_EQ(0, surfacesLitBy(
+                    [&]
+                    {
+                       proxy->applyLight(&light);
+                       proxy->lightSurface({0, 0});
+                    }));
    EXPECT_FALSE(proxy->restoreFromChunk(chunk.get()));
    PersistInfo::InteriorChunk empty;
    EXPECT_FALSE(proxy->storeToChunk(&empty));
@@ -496,38 +507,50 @@ TEST_F(InteriorLightingTest, TheGridFollowsTheLightMapTextureGeneration)
 {
    using Proxy = SceneLighting::InteriorProxy;
    const PlaneF floorX(0.125f, 0, 0, 0), floorY(0, 0.125f, 0, 0);
+   const PlaneF none(0, 0, 0, 0), up(0, 0, 1, 0);
+   // clang-format off
    const struct
    {
       const char* what;
       PlaneF px, py, plane;
       S32 x0, y0;
       U32 texture;
-      bool placed;
       Point3F origin, stepX, stepY;
-   } cases[] = {
-       {"floor", floorX, floorY, PlaneF(0, 0, 1, 0), 0, 0, 8, true, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
-       {"offsets", PlaneF(0.125f, 0, 0, 0.5f), PlaneF(0, 0.125f, 0, 0.25f), PlaneF(0, 0, 1, -3), 2, 4, 8, true,
-        {-2, 2, 3}, {1, 0, 0}, {0, 1, 0}},
-       {"slope, wider texture", floorX, floorY, PlaneF(0, 0.6f, 0.8f, -1), 0, 0, 16, true,
-        {0, 0, 1.25f}, {0.5f, 0, 0}, {0, 0.5f, -0.375f}},
-       {"a wall", PlaneF(0, 0.125f, 0, 0), PlaneF(0, 0, 0.125f, 0), PlaneF(1, 0, 0, -4), 0, 0, 8, true,
-        {4, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-       {"no shared zero axis", PlaneF(1, 1, 0, 0), PlaneF(0, 1, 1, 0), PlaneF(0, 0, 1, 0), 0, 0, 8, false},
-       {"PX zero on u", PlaneF(0, 0, 0, 0), PlaneF(0, 1, 0, 0), PlaneF(1, 0, 0, 0), 0, 0, 8, false},
-       {"PY zero on v", floorX, PlaneF(0, 0, 0, 0), PlaneF(0, 0, 1, 0), 0, 0, 8, false},
-       {"plane along the normal axis", floorX, floorY, PlaneF(1, 0, 0, 0), 0, 0, 8, false},
-       {"no texture width", floorX, floorY, PlaneF(0, 0, 1, 0), 0, 0, 0, false},
+   } placed[] = {
+      {"floor", floorX, floorY, up, 0, 0, 8, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+      {"offsets", PlaneF(0.125f, 0, 0, 0.5f), PlaneF(0, 0.125f, 0, 0.25f), PlaneF(0, 0, 1, -3),
+       2, 4, 8, {-2, 2, 3}, {1, 0, 0}, {0, 1, 0}},
+      {"slope, wider texture", floorX, floorY, PlaneF(0, 0.6f, 0.8f, -1), 0, 0, 16,
+       {0, 0, 1.25f}, {0.5f, 0, 0}, {0, 0.5f, -0.375f}},
+      {"a wall", PlaneF(0, 0.125f, 0, 0), PlaneF(0, 0, 0.125f, 0), PlaneF(1, 0, 0, -4), 0, 0, 8,
+       {4, 0, 0}, {0, 1, 0}, {0, 0, 1}},
    };
-   for (const auto& c : cases)
+   const struct
+   {
+      const char* what;
+      PlaneF px, py, plane;
+      U32 texture;
+   } refused[] = {
+      {"no shared zero axis", PlaneF(1, 1, 0, 0), PlaneF(0, 1, 1, 0), up, 8},
+      {"PX zero on u", none, PlaneF(0, 1, 0, 0), PlaneF(1, 0, 0, 0), 8},
+      {"PY zero on v", floorX, none, up, 8},
+      {"plane along the normal axis", floorX, floorY, PlaneF(1, 0, 0, 0), 8},
+      {"no texture width", floorX, floorY, up, 0},
+   };
+   // clang-format on
+   for (const auto& c : placed)
    {
       SCOPED_TRACE(c.what);
       Proxy::GridPlacement grid;
-      ASSERT_EQ(c.placed, Proxy::placeGrid(c.px, c.py, c.plane, c.x0, c.y0, c.texture, grid));
-      if (!c.placed)
-         continue;
-      EXPECT_LT((grid.origin - c.origin).len(), 1e-5f) << grid.origin.x << " " << grid.origin.y << " " << grid.origin.z;
+      ASSERT_TRUE(Proxy::placeGrid(c.px, c.py, c.plane, c.x0, c.y0, c.texture, grid));
+      EXPECT_LT((grid.origin - c.origin).len(), 1e-5f);
       EXPECT_LT((grid.stepX - c.stepX).len(), 1e-5f);
-      EXPECT_LT((grid.stepY - c.stepY).len(), 1e-5f) << grid.stepY.x << " " << grid.stepY.y << " " << grid.stepY.z;
+      EXPECT_LT((grid.stepY - c.stepY).len(), 1e-5f);
+   }
+   for (const auto& c : refused)
+   {
+      Proxy::GridPlacement grid;
+      EXPECT_FALSE(Proxy::placeGrid(c.px, c.py, c.plane, 0, 0, c.texture, grid)) << c.what;
    }
 
    // Surfaces whose axes are undefined are passed over with one warning.
@@ -542,10 +565,12 @@ TEST_F(InteriorLightingTest, TheGridFollowsTheLightMapTextureGeneration)
    SceneLight sun = bakedSun();
    ASSERT_TRUE(proxy->prepareLight(&sun));
    ConsoleCapture console;
-   EXPECT_EQ(0, surfacesLitBy([&] {
-      proxy->lightSurface(proxy->getSurfaces()[0]);
-      proxy->lightSurface(proxy->getSurfaces()[1]);
-   }));
+   EXPECT_EQ(0, surfacesLitBy(
+                    [&]
+                    {
+                       proxy->lightSurface(proxy->getSurfaces()[0]);
+                       proxy->lightSurface(proxy->getSurfaces()[1]);
+                    }));
    EXPECT_EQ(1u, console.warnings().size());
    EXPECT_EQ(1, surfacesLitBy([&] { proxy->lightSurface(proxy->getSurfaces()[2]); }));
    level.mLMTexGenEQs = saved;
