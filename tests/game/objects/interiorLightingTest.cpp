@@ -575,6 +575,7 @@ TEST_F(InteriorLightingTest, TheGridFollowsTheLightMapTextureGeneration)
    EXPECT_EQ(1, surfacesLitBy([&] { proxy->lightSurface(proxy->getSurfaces()[2]); }));
    level.mLMTexGenEQs = saved;
 }
+
 TEST_F(InteriorLightingTest, ALightBelowTheFloorReachesItOnlyThroughItsAmbientShare)
 {
    InteriorInstance* house = placeHouse("100 0 0");
@@ -623,6 +624,7 @@ TEST_F(InteriorLightingTest, TheSunIsShadedByABoxOverTheRoof)
          EXPECT_EQ(!(x == 1 && y == 1), lexelHasLight(roof->lexel(x, y))) << x << "," << y;
    EXPECT_EQ(1u, roof->occluders.size());
 }
+
 TEST_F(InteriorLightingTest, LexelsOffTheSurfaceAreBorderLexelsAndTheQualitySkipsSome)
 {
    InteriorInstance* house = placeHouse("100 0 0");
