@@ -110,6 +110,11 @@ SceneLighting::InteriorProxy* createInteriorProxy(SceneObject* object, bool vert
    return new SceneLighting::InteriorProxy(object, vertexLightingAtStart);
 }
 
+SceneLighting::ObjectProxy* createInteriorProxyForPass(SceneObject* object)
+{
+   return createInteriorProxy(object, Con::getBoolVariable("$pref::Interior::VertexLighting"));
+}
+
 SceneLighting::InteriorProxy::InteriorProxy(SceneObject* object, bool vertexLightingAtStart)
     : ObjectProxy(object), mVertexLightingAtStart(vertexLightingAtStart)
 {

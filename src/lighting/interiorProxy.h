@@ -108,3 +108,7 @@ private:
 // The proxy for a placed interior (a client-side InteriorInstance), or null
 // for any other object. The caller owns it.
 SceneLighting::InteriorProxy* createInteriorProxy(SceneObject* object, bool vertexLightingAtStart);
+// The lighting pass's factory hook: createInteriorProxy with
+// $pref::Interior::VertexLighting as it is now, which is its value at the
+// pass's start when the pass gathers its objects.
+SceneLighting::ObjectProxy* createInteriorProxyForPass(SceneObject* object);

@@ -469,8 +469,10 @@ TEST_F(InteriorLightingTest, AChunkThatDoesNotFitTheInteriorRestoresNothing)
    auto good = storedChunk();
    Con::setBoolVariable("$pref::Interior::VertexLighting", true);
    EXPECT_FALSE(proxy->restoreFromChunk(good.get()));
-   // Vertex lighting on from the start: nothing to restore.
-   auto vertexLit = proxyFor(house, true);
+   // Vertex lighting on from the start (the pass's hook reads it as it
+   // makes the proxy): nothing to restore.
+   std::unique_ptr<SceneLighting::ObjectProxy> vertexLit(createInteriorProxyForPass(house));
+   ASSERT_TRUE(vertexLit);
    good->detailMapCounts.push_back(7);
    EXPECT_TRUE(vertexLit->restoreFromChunk(good.get()));
    Con::setBoolVariable("$pref::Interior::VertexLighting", false);
