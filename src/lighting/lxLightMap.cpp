@@ -32,22 +32,20 @@ void normalizeIfLong(Point3F& v)
       v.normalize();
 }
 
-// Binds the light's model for the duration of one lightLexels.
-class ModelScope
-{
-public:
-   explicit ModelScope(SceneLight* light) : mModel(lxLightingModel::find(light->lightingModelName))
-   {
-      mModel.setupLight(light);
-      mModel.prepare();
-   }
-   ~ModelScope() { mModel.reset(); }
-   lxLightingModel& model() { return mModel; }
-
-private:
-   lxLightingModel& mModel;
-};
+using ModelScope = lxModelScope;
 } // namespace
+
+lxModelScope::lxModelScope(SceneLight* light)
+    : mModel(lxLightingModel::find(light->lightingModelName))
+{
+   mModel.setupLight(light);
+   mModel.prepare();
+}
+
+lxModelScope::~lxModelScope()
+{
+   mModel.reset();
+}
 
 lxLightMap::lxLightMap(U32 width, U32 height)
     : mWidth(width), mHeight(height), mLexelColors(size_t(width) * height, ColorF(0, 0, 0, 0)),
@@ -147,15 +145,23 @@ void lxLightMap::mergeIntoPlanarBitmaps(GBitmap* lightMap, GBitmap* directionMap
    applyQualityFilter(mLexelDirections, mask);
    blur(mLexelColors);
    blur(mLexelDirections);
-   if (!lightMap || !directionMap)
+   if (!lightMap)
       return;
-   // Both bitmaps share the placement: a pixel is written only where both
-   // have it.
-   const U32 width = std::min(lightMap->getWidth(), directionMap->getWidth());
-   const U32 height = std::min(lightMap->getHeight(), directionMap->getHeight());
+   if (lightMap->getBytesPerPixel() < 3 || (directionMap && directionMap->getBytesPerPixel() < 3))
+   {
+      Con::warnf("lxLightMap: a planar merge needs bitmaps of three bytes a pixel; skipped.");
+      return;
+   }
+   // The light map decides which lexels land; a direction pixel outside a
+   // (smaller) direction map, or without one, is blended into a scratch
+   // pixel and dropped.
+   const U32 width = lightMap->getWidth(), height = lightMap->getHeight();
    forEachTargetPixel(width, height, x0, y0, [&](U32 index, U32 px, U32 py) {
+      U8 scratch[3] = {128, 128, 128};
+      const bool direction =
+          directionMap && px < directionMap->getWidth() && py < directionMap->getHeight();
       blendPlanarPixel(mLexelColors[index], mLexelDirections[index], lightMap->getAddress(px, py),
-                       directionMap->getAddress(px, py));
+                       direction ? directionMap->getAddress(px, py) : scratch);
    });
 }
 

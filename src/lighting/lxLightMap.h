@@ -31,6 +31,21 @@ class lxLightingModel;
 class SceneObject;
 class TerrainBlock;
 
+// Binds a light's lighting model for the duration of one lightLexels: set
+// up for the light and prepared on entry, reset on exit.
+class lxModelScope
+{
+public:
+   explicit lxModelScope(SceneLight* light);
+   ~lxModelScope();
+   lxModelScope(const lxModelScope&) = delete;
+   lxModelScope& operator=(const lxModelScope&) = delete;
+   lxLightingModel& model() { return mModel; }
+
+private:
+   lxLightingModel& mModel;
+};
+
 // The type bit of the objects that may shadow a light map: static shapes,
 // interiors, terrains and streamed terrains carry it.
 constexpr U32 ShadowCasterObjectMask = 1u << 28;
@@ -84,7 +99,8 @@ public:
    void mergeIntoAtlasBitmap(GBitmap* target, S32 x0, S32 y0);
    // The interior surfaces' merge: quality filter and blur on both grids,
    // then each lexel blended into the three-byte pixels (x0 + x, y0 + y) of
-   // the light map (blue, green, red) and the direction map (z, y, x).
+   // the light map (blue, green, red) and the direction map (z, y, x; may
+   // be null). Bitmaps of fewer than three bytes a pixel are refused.
    void mergeIntoPlanarBitmaps(GBitmap* lightMap, GBitmap* directionMap, S32 x0, S32 y0);
    // A channel as a byte: x 255, truncated, clamped to 0..255 (a value that
    // is not a number gives 0).

@@ -148,14 +148,63 @@ TEST(LightMapMerges, LexelsOutsideTheBitmapAreSkippedWithOneWarning)
          }
       EXPECT_EQ(c.written, written) << c.x0 << "," << c.y0;
 
-      // The planar merge skips the same lexels, on the smaller of its two
-      // bitmaps.
+      // The planar merge skips the same lexels of its light map (the
+      // narrower direction map does not decide).
       PlainMap planar(4, 4);
       GBitmap lightMap(6, 6, false, GFXFormatR8G8B8);
       GBitmap directions(5, 6, false, GFXFormatR8G8B8);
       ConsoleCapture planarConsole;
       planar.mergeIntoPlanarBitmaps(&lightMap, &directions, c.x0 + 1, c.y0);
       EXPECT_EQ(c.x0 == 0 ? 0u : 1u, planarConsole.warnings().size()) << c.x0 << "," << c.y0;
+   }
+}
+
+TEST(LightMapMerges, APlanarMergeLightsTheWholeLightMapWhateverTheDirectionMap)
+{
+   // The direction map may be missing, smaller than the light map, or a
+   // picture of one byte a pixel (refused: nothing is written).
+   const struct
+   {
+      U32 directionSize;
+      GFXFormat lightFormat;
+      U32 lightPixels, directionPixels, warnings;
+   } cases[] = {{0, GFXFormatR8G8B8, 16, 0, 0},
+                {2, GFXFormatR8G8B8, 16, 4, 0},
+                {4, GFXFormatR8G8B8A8, 16, 16, 0},
+                {4, GFXFormatA8, 0, 0, 1}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.directionSize);
+      PlainMap planar(4, 4);
+      for (ColorF& lexel : planar.getLexelColors())
+         lexel = ColorF(0.5f, 0.5f, 0.5f, 1);
+      for (ColorF& direction : planar.getLexelDirections())
+         direction = ColorF(1, 0, 0, 0);
+      GBitmap lightMap(4, 4, false, c.lightFormat);
+      U8* lightBytes = lightMap.getWritableBits();
+      std::fill(lightBytes, lightBytes + lightMap.getByteSize(), U8(0));
+      std::unique_ptr<GBitmap> directions;
+      if (c.directionSize)
+      {
+         directions = std::make_unique<GBitmap>(c.directionSize, c.directionSize, false,
+                                                GFXFormatR8G8B8);
+         U8* directionBytes = directions->getWritableBits();
+         std::fill(directionBytes, directionBytes + directions->getByteSize(), U8(128));
+      }
+      ConsoleCapture console;
+      planar.mergeIntoPlanarBitmaps(&lightMap, directions.get(), 0, 0);
+      EXPECT_EQ(c.warnings, console.warnings().size());
+      U32 lit = 0, turned = 0;
+      for (U32 y = 0; y < 4; ++y)
+         for (U32 x = 0; x < 4; ++x)
+         {
+            lit += lightMap.getAddress(x, y)[0] == 127;
+            // Stored as z, y, x: the x byte turns to 255.
+            if (directions && x < c.directionSize && y < c.directionSize)
+               turned += directions->getAddress(x, y)[2] == 255;
+         }
+      EXPECT_EQ(c.lightPixels, lit);
+      EXPECT_EQ(c.directionPixels, turned);
    }
 }
 
