@@ -119,7 +119,9 @@ bool GuiModelViewer::onAdd()
    if (!Parent::onAdd())
       return false;
    SimObjectPtr<GuiModelViewer> self = this;
+   // The viewer fills the screen, whatever extent its maker gave it.
    const Point2I screen = currentScreenSize();
+   resize(getPosition(), screen);
    runSetupScripts();
    if (!self)
       return true;
