@@ -40,6 +40,8 @@ FIGURE_PIXELS = 12
 # MIN_STEP.
 STEP_REACH = 6
 MIN_STEP = 15
+# The ground's axes: this many red pixels at least.
+AXIS_PIXELS = 20
 
 
 def lay_out(root):
@@ -116,6 +118,49 @@ def check_shot(rows, places):
     return problems
 
 
+def places_of(text):
+    """Where the mod says each model's feet lie."""
+    places = []
+    for index in range(MODELS):
+        line = [l for l in text.splitlines() if l.startswith("viewer model %d " % index)]
+        words = line[0].split() if line else []
+        if len(words) != 5:
+            fail("the mod did not tell where model %d stands" % index)
+        places.append((int(words[3]), int(words[4])))
+    return places
+
+
+def axis_pixels(rows):
+    """The ground's red axis pixels on the screen."""
+    return sum(1 for row in rows for p in row if p[0] > 100 and p[1] < 70 and p[2] < 70)
+
+
+def show_ground(display, console, limit, out):
+    """Presses "g" until the mod has shown the ground."""
+    os.environ["DISPLAY"] = display
+    from xinput import XInput
+    keys = XInput()
+
+    def shown():
+        keys.key("g")
+        return "viewer ground on" in read(console)
+    if not wait_for(shown, limit.scaled(30)):
+        fail("the mod did not show the ground", out, console)
+
+
+def shoot_until(root, display, limit, condition):
+    """Shots of the screen until one meets the condition: its rows, or None."""
+    found = []
+
+    def shot():
+        path = os.path.join(root, "ground.png")
+        subprocess.run(["import", "-display", display, "-window", "root", "PNG24:" + path],
+                       check=True, timeout=limit.scaled(30))
+        found[:] = [read_png(path)] if png_complete(path) else []
+        return bool(found) and condition(found[0])
+    return found[0] if wait_for(shot, limit.scaled(30)) else None
+
+
 def run(client, dsoc, base):
     root = os.path.join(base, "root")
     lay_out(root)
@@ -140,23 +185,22 @@ def run(client, dsoc, base):
                            check=True, timeout=limit.scaled(30))
             if not png_complete(shot):
                 fail("the shot is not complete")
+            places = places_of(read(console))
+            show_ground(display, console, limit, out)
+            if shoot_until(root, display, limit, lambda rows: axis_pixels(rows) >= AXIS_PIXELS) is None:
+                fail("no shot showed the ground's axes", out, console)
         finally:
             process.kill()
             process.wait()
     finally:
         xvfb.kill()
         xvfb.wait()
-    text = read(console)
-    if "viewer models %d" % MODELS not in text:
+    if "viewer models %d" % MODELS not in read(console):
         fail("the viewer did not show %d models" % MODELS, console)
-    places = []
-    for index in range(MODELS):
-        line = [l for l in text.splitlines() if l.startswith("viewer model %d " % index)]
-        words = line[0].split() if line else []
-        if len(words) != 5:
-            fail("the mod did not tell where model %d stands" % index, console)
-        places.append((int(words[3]), int(words[4])))
-    problems = check_shot(read_png(shot), places)
+    rows = read_png(shot)
+    problems = check_shot(rows, places)
+    if axis_pixels(rows):
+        problems.append("the ground's axes show before the ground is on")
     if problems:
         fail("; ".join(problems), console)
     print("model viewer client ok")

@@ -1,7 +1,8 @@
 // The model viewer test's mod: once the client started with "--models" shows
 // the viewer, it is set to four soldiers (tools/makeSoldier.py) five apart,
 // and once the view has settled the mod logs where each model's feet lie on
-// the screen, then says the shot may be taken ("viewer shot ready").
+// the screen, then says the shot may be taken ("viewer shot ready"). The key
+// "g" then shows the ground as a click on "Display ground" would.
 
 package ModelViewTest
 {
@@ -39,5 +40,15 @@ function modelViewTestReport()
    }
    for (%i = 0; %i < GUI_ModelViewer.getModelCount(); %i++)
       echo("viewer model " @ %i @ " " @ GUI_ModelViewer.getModelOnScreen(%i));
+   GlobalActionMap.bindCmd(keyboard, "g", "modelViewTestGround();", "");
    echo("viewer shot ready");
+}
+
+function modelViewTestGround()
+{
+   if ($ModelViewTest::Ground)
+      return;
+   $ModelViewTest::Ground = true;
+   GUI_ModelViewer.showGround(true);
+   echo("viewer ground on");
 }

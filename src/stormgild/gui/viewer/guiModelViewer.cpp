@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/simObjects/simSet.h"
+#include "platform/platformString.h"
 #include "platform/platformWindow.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/gui/heroScene.h"
@@ -248,14 +249,9 @@ bool GuiModelViewer::makeGroundCheckBox(const Point2I& screen)
    if (!self)
       return false;
    if (GuiCallbackCheckBox* made = mGroundCheckBox)
-   {
       setScreenField(made, "text", screenPhrase("viewer_display_ground"));
-      made->setStateViaAction(false);
-   }
-   if (!self)
-      return false;
-   onDisplayGround(false);
-   return true;
+   showGround(false);
+   return self != nullptr;
 }
 
 void GuiModelViewer::onRemove()
@@ -373,6 +369,15 @@ void GuiModelViewer::advanceModels(F32 seconds)
    }
 }
 
+void GuiModelViewer::showGround(bool on)
+{
+   SimObjectPtr<GuiModelViewer> self = this;
+   if (GuiCallbackCheckBox* box = mGroundCheckBox)
+      box->setStateViaAction(on);
+   if (self)
+      onDisplayGround(on);
+}
+
 void GuiModelViewer::onDisplayGround(bool on)
 {
    if (Grid* grid = mGrid)
@@ -394,6 +399,12 @@ ConsoleMethod(GuiModelViewer, setNumModels, void, 3, 3, "(count)")
 ConsoleMethod(GuiModelViewer, setSpread, void, 3, 3, "(distance)")
 {
    object->setSpread(readFloat(argv[2]));
+}
+
+// As a click on "Display ground" that leaves it in the state given.
+ConsoleMethod(GuiModelViewer, showGround, void, 3, 3, "(on)")
+{
+   object->showGround(strToBool(argv[2]));
 }
 
 ConsoleMethod(GuiModelViewer, getModelCount, S32, 2, 2, "()")

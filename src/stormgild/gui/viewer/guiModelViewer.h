@@ -68,6 +68,8 @@ public:
    // Every frame: the models' animations and mounted effects.
    void advanceModels(F32 seconds);
    void onDisplayGround(bool on);
+   // The check box set to on through its action path, then onDisplayGround.
+   void showGround(bool on);
 
    // Where the model of that index stands: two rows (y = -s/2 and +s/2),
    // two models a column, the columns s apart and centred on x = 0 for an

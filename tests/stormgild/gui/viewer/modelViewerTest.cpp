@@ -243,11 +243,14 @@ TEST_F(ModelViewerTest, TheCheckBoxShowsAndHidesTheGround)
    Grid* grid = viewer->getGrid();
    ASSERT_NE(nullptr, grid);
    EXPECT_EQ(nullptr, grid->getTexture());
-   EXPECT_FALSE(viewer->getGroundCheckBox()->isStateOn());
-   viewer->onDisplayGround(true);
+   GuiCallbackCheckBox* box = viewer->getGroundCheckBox();
+   EXPECT_FALSE(box->isStateOn());
+   viewer->showGround(true);
+   EXPECT_TRUE(box->isStateOn());
    ASSERT_NE(nullptr, grid->getTexture());
    EXPECT_EQ(256u, grid->getTexture()->getBitmapWidth());
-   viewer->onDisplayGround(false);
+   viewer->showGround(false);
+   EXPECT_FALSE(box->isStateOn());
    EXPECT_EQ(nullptr, grid->getTexture());
 }
 
