@@ -281,3 +281,22 @@ TEST_F(ModelViewerTest, ScriptsThatDeleteTheViewerOrAModelAreSurvived)
    setModel("soldier", "1", "5");
    EXPECT_EQ(1u, viewer->getModels().size());
 }
+
+TEST_F(ModelViewerTest, WithoutTheModelTableTheMenusStayEmptyAndTheButtonsDoNothing)
+{
+   viewer->deleteObject();
+   // The table's script runs again with the next viewer: a ModelMap of
+   // another class under the name keeps it from being one.
+   Sim::findObject("ModelMap")->deleteObject();
+   eval("new ScriptObject(ModelMap);");
+   viewer = new GuiModelViewer;
+   ASSERT_TRUE(viewer->registerObject("GUI_ModelViewer"));
+   keep(viewer->getGrid());
+   EXPECT_EQ(0u, models()->getModelMenu()->getEntryCount());
+   EXPECT_EQ(0u, viewer->getImagesCtrl()->getImageMenu()->getEntryCount());
+   models()->onSetModel();
+   models()->onSetAnimation();
+   viewer->getImagesCtrl()->onSetImage();
+   EXPECT_TRUE(viewer->getModels().empty());
+   EXPECT_TRUE(viewer->getImagesCtrl()->getSlots().empty());
+}
