@@ -304,7 +304,14 @@ void GuiModelViewer::setModel(const std::string& name)
    type->setDatablockPrefix("ModelviewModel");
    type->setHitPoints(100.0f);
    SimObjectPtr<UnitType> held = registerOrDelete(type);
-   if (held)
+   if (!held)
+      return;
+   // The datablock method keeps a datablock of the name it makes; the one
+   // an earlier model left (its figures are gone) would show that model
+   // again, so it goes first.
+   if (SimObject* old = Sim::findObject(Unit::typeDataBlockName(*held).c_str()))
+      old->deleteObject();
+   if (held && self)
       Con::executefObject(held, 1, "createUnitDataBlock");
    for (S32 index = 0; held && self && index < mNumModels; ++index)
    {

@@ -196,8 +196,13 @@ TEST_F(ModelViewerTest, SetUpRunsTheListedScriptsAndReportsTheMissingOnes)
 
 TEST_F(ModelViewerTest, AModelWithoutDatablockShowsNothing)
 {
+   setModel("soldier", "2", "5");
+   ASSERT_EQ(2u, viewer->getModels().size());
+   SimObjectPtr<Unit> old = viewer->getModels()[0];
+   // The soldier's datablock does not stand in for the next model's.
    setModel("ghost", "2", "5");
    EXPECT_TRUE(viewer->getModels().empty());
+   EXPECT_FALSE(old);
    // The type made for the figures is gone again.
    EXPECT_EQ(nullptr, Sim::findObject("ViewedModel"));
 }
