@@ -61,17 +61,17 @@ function OnStart()
          return;
    }
    // "--models": the model viewer instead of the title screen.
-   if (hasArgument("--models") && startModelViewer())
+   if (modelViewerAsked() && startModelViewer())
       return;
    loadingStep(0.1, "loading_start");
    schedule($Startup::StepDelay, 0, "startInterface");
 }
 
-// Whether the command line holds the switch.
-function hasArgument(%switch)
+// Whether the command line holds "--models".
+function modelViewerAsked()
 {
    for (%i = 1; %i < $Game::argc; %i++)
-      if ($Game::argv[%i] $= %switch)
+      if ($Game::argv[%i] $= "--models")
          return true;
    return false;
 }
