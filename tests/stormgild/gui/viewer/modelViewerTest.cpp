@@ -10,7 +10,12 @@
 #include "../../unit/soldierWorld.h"
 
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/renderInstance/renderElemMgr.h"
+#include "gfx/renderInstance/renderInstMgr.h"
 #include "gui/controls/guiPopUpCtrl.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRoot.h"
+#include "sceneGraph/sceneState.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/gui/kit/guiExScrollDummy.h"
 #include "stormgild/gui/kit/guiExTextEditCtrl.h"
@@ -304,4 +309,77 @@ TEST_F(ModelViewerTest, WithoutTheModelTableTheMenusStayEmptyAndTheButtonsDoNoth
    viewer->getImagesCtrl()->onSetImage();
    EXPECT_TRUE(viewer->getModels().empty());
    EXPECT_TRUE(viewer->getImagesCtrl()->getSlots().empty());
+}
+
+// The grid's render instances filed since the last call (the bins emptied).
+static int gridInstancesFiled(const Grid* grid)
+{
+   int filed = 0;
+   for (U32 bin = 0; bin < RenderInstManager::NumBins; ++bin)
+      if (RenderElemMgr* elements = gRenderInstManager.getBin(bin))
+         for (const auto& element : elements->getElements())
+            filed += element.inst->obj == grid;
+   gRenderInstManager.clear();
+   return filed;
+}
+
+TEST_F(ModelViewerTest, TheGroundIsOneSquareOfTwentyDrawnOnlyWithItsTexture)
+{
+   // A client scene with its root zone, as the engine's start-up makes it.
+   ASSERT_FALSE(gClientSceneGraph);
+   gClientSceneGraph = new SceneGraph(true);
+   gClientSceneRoot = new SceneRoot;
+   gClientSceneGraph->addObjectToScene(gClientSceneRoot);
+   gRenderInstManager.init();
+   auto* grid = new Grid;
+   grid->makeClientOnly();
+   ASSERT_TRUE(grid->registerObject());
+   keep(grid);
+   MatrixF camera;
+   SceneState state(nullptr, 1, -1, 1, -1, 1, 0.1, 1000, RectI(0, 0, 64, 64), Point3F(0, 0, 0), camera, 0.0f,
+                    1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
+   SceneState::ZoneState& zone = state.getZoneState(0);
+   zone.render = true;
+   zone.frustum[0] = zone.frustum[2] = -1;
+   zone.frustum[1] = zone.frustum[3] = 1;
+   zone.viewport = RectI(0, 0, 64, 64);
+
+   grid->prepareRender(&state, 1, 0, false);
+   const int bare = gridInstancesFiled(grid);
+   grid->setTexture(GuiModelViewer::GroundTexture);
+   grid->prepareRender(&state, 2, 0, false);
+   grid->prepareRender(&state, 2, 0, false);
+   const int textured = gridInstancesFiled(grid);
+   window->device->clearLog();
+   grid->renderObject(&state, nullptr);
+   const std::vector<GFXRecord> draws = window->device->recordsOf(GFXRecord::Draw);
+   grid->setTexture("");
+   grid->prepareRender(&state, 3, 0, false);
+   const int hidden = gridInstancesFiled(grid);
+
+   grid->deleteObject();
+   gClientSceneGraph->removeObjectFromScene(gClientSceneRoot);
+   delete gClientSceneRoot;
+   delete gClientSceneGraph;
+   gClientSceneRoot = nullptr;
+   gClientSceneGraph = nullptr;
+
+   EXPECT_EQ(0, bare);
+   EXPECT_EQ(1, textured) << "once per pass";
+   EXPECT_EQ(0, hidden);
+   ASSERT_EQ(1u, draws.size());
+   EXPECT_EQ(U32(GFXTriangleFan), draws[0].a);
+   EXPECT_EQ(2u, draws[0].c);
+   ASSERT_EQ(GFXVertexPCT::FormatCode, draws[0].d);
+   ASSERT_EQ(4 * sizeof(GFXVertexPCT), draws[0].vertices.size());
+   const auto* corners = reinterpret_cast<const GFXVertexPCT*>(draws[0].vertices.data());
+   const Point3F wanted[4] = {{-10, -10, 0}, {-10, 10, 0}, {10, 10, 0}, {10, -10, 0}};
+   const Point2F uv[4] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
+   for (int i = 0; i < 4; ++i)
+   {
+      EXPECT_EQ(wanted[i], corners[i].point) << i;
+      EXPECT_EQ(uv[i].x, corners[i].texCoord.x) << i;
+      EXPECT_EQ(uv[i].y, corners[i].texCoord.y) << i;
+   }
+   EXPECT_NE(std::string::npos, draws[0].textureName.find("test_ground")) << draws[0].textureName;
 }
