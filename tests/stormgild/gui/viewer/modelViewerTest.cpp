@@ -6,6 +6,7 @@
 // the viewer or a model are survived.
 #include "stormgild/gui/viewer/guiModelViewer.h"
 
+#include "../../clientSceneSupport.h"
 #include "../../screenTestSupport.h"
 #include "../../unit/soldierWorld.h"
 
@@ -13,9 +14,6 @@
 #include "gfx/renderInstance/renderElemMgr.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "gui/controls/guiPopUpCtrl.h"
-#include "sceneGraph/sceneGraph.h"
-#include "sceneGraph/sceneRoot.h"
-#include "sceneGraph/sceneState.h"
 #include "stormgild/gui/buttons/guiCallbackButtons.h"
 #include "stormgild/gui/kit/guiExScrollDummy.h"
 #include "stormgild/gui/kit/guiExTextEditCtrl.h"
@@ -24,6 +22,7 @@
 #include "stormgild/unit/unitType.h"
 
 #include <cstdlib>
+#include <memory>
 
 using namespace Thaumarchs;
 using namespace Thaumarchs::Viewer;
@@ -325,24 +324,13 @@ static int gridInstancesFiled(const Grid* grid)
 
 TEST_F(ModelViewerTest, TheGroundIsOneSquareOfTwentyDrawnOnlyWithItsTexture)
 {
-   // A client scene with its root zone, as the engine's start-up makes it.
-   ASSERT_FALSE(gClientSceneGraph);
-   gClientSceneGraph = new SceneGraph(true);
-   gClientSceneRoot = new SceneRoot;
-   gClientSceneGraph->addObjectToScene(gClientSceneRoot);
+   auto scene = std::make_unique<ClientSceneForTest>();
+   SceneState& state = scene->state;
    gRenderInstManager.init();
    auto* grid = new Grid;
    grid->makeClientOnly();
    ASSERT_TRUE(grid->registerObject());
    keep(grid);
-   MatrixF camera;
-   SceneState state(nullptr, 1, -1, 1, -1, 1, 0.1, 1000, RectI(0, 0, 64, 64), Point3F(0, 0, 0), camera, 0.0f,
-                    1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
-   SceneState::ZoneState& zone = state.getZoneState(0);
-   zone.render = true;
-   zone.frustum[0] = zone.frustum[2] = -1;
-   zone.frustum[1] = zone.frustum[3] = 1;
-   zone.viewport = RectI(0, 0, 64, 64);
 
    grid->prepareRender(&state, 1, 0, false);
    const int bare = gridInstancesFiled(grid);
@@ -358,11 +346,7 @@ TEST_F(ModelViewerTest, TheGroundIsOneSquareOfTwentyDrawnOnlyWithItsTexture)
    const int hidden = gridInstancesFiled(grid);
 
    grid->deleteObject();
-   gClientSceneGraph->removeObjectFromScene(gClientSceneRoot);
-   delete gClientSceneRoot;
-   delete gClientSceneGraph;
-   gClientSceneRoot = nullptr;
-   gClientSceneGraph = nullptr;
+   scene.reset();
 
    EXPECT_EQ(0, bare);
    EXPECT_EQ(1, textured) << "once per pass";
