@@ -153,11 +153,15 @@ bool ModelCtrl::fillContainer(GuiControl* container)
    SimObjectPtr<GuiControl> inside = container;
    mModelMenu = makeMenu(inside, Point2I(8, 12));
    updateSection(mSection);
+   if (!self || !inside)
+      return false;
    auto* label = new GuiMLTextCtrl;
    label->resize(Point2I(5, 41), Point2I(128, 70));
    mLabel = buildScreenChild<GuiMLTextCtrl>(inside, label, nullptr);
    setPaneMarkup(mLabel, screenPhrase("viewer_model_fields"));
    updateSection(mSection);
+   if (!self || !inside)
+      return false;
    mScale = makeField(inside, Point2I(93, 40), kFieldExtent, kNumberField, "1");
    mNumModels = makeField(inside, Point2I(93, 56), kFieldExtent, kNumberField, "1");
    mSpread = makeField(inside, Point2I(93, 72), kFieldExtent, kNumberField, "5");
@@ -244,6 +248,8 @@ bool ImagesCtrl::fillContainer(GuiControl* container)
    SimObjectPtr<GuiControl> inside = container;
    mImageMenu = makeMenu(inside, Point2I(8, 12));
    updateSection(mSection);
+   if (!self || !inside)
+      return false;
    mSetImage = makeButton(inside, this, &ImagesCtrl::onSetImage, "viewer_set_image", Point2I(141, 6));
    updateSection(mSection);
    if (!self || !inside)
