@@ -60,8 +60,38 @@ function OnStart()
       if (editMission(%mission))
          return;
    }
+   // "--models": the model viewer instead of the title screen.
+   if (modelViewerAsked() && startModelViewer())
+      return;
    loadingStep(0.1, "loading_start");
    schedule($Startup::StepDelay, 0, "startInterface");
+}
+
+// Whether the command line holds "--models".
+function modelViewerAsked()
+{
+   for (%i = 1; %i < $Game::argc; %i++)
+      if ($Game::argv[%i] $= "--models")
+         return true;
+   return false;
+}
+
+// The model viewer fills the canvas; it runs the scripts it needs itself.
+// The unit types' datablock method (squads.cs with the hero datablocks)
+// comes first, so that the viewer's unit types make their figures.
+function startModelViewer()
+{
+   exec("./data/battle/squads.cs");
+   %viewer = new GuiModelViewer(GUI_ModelViewer)
+   {
+      profile = "gui_profile_default";
+      position = "0 0";
+      extent = Canvas.getExtent();
+   };
+   if (!isObject(%viewer))
+      return false;
+   Canvas.setContent(%viewer);
+   return true;
 }
 
 // The argument after "--edit" on the command line; "" without one.

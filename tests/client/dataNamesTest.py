@@ -47,7 +47,7 @@ CODE = ("src/stormgild/gui/lobby", "src/stormgild/gui/armyHq", "src/stormgild/gu
         "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly",
         "src/stormgild/gui/combat", "src/stormgild/gui/tooltips", "src/stormgild/gui/precautions",
         "src/stormgild/gui/options",
-        "src/stormgild/gui/combatres",
+        "src/stormgild/gui/combatres", "src/stormgild/gui/viewer",
         "src/stormgild/gui/screenBuilding.cpp", "src/stormgild/gui/guiMessageBox.cpp",
         "src/stormgild/gui/guiGameChat.cpp", "src/stormgild/gameserver/coupling",
         "src/stormgild/unit/squad/squad.cpp")
@@ -62,7 +62,7 @@ GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSol
               "makeGuiControlArt.py",
               "makeGuiContainerArt.py",
               "makeGuiTreeArt.py", "makeGuiListArt.py", "makeFlareArt.py", "makeInteriors.py",
-              "makeWeatherArt.py", "makeFoliageArt.py", "makeEditorCursorArt.py")
+              "makeWeatherArt.py", "makeFoliageArt.py", "makeEditorCursorArt.py", "makeViewerArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"

@@ -248,7 +248,8 @@ TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
    eval("new GuiCursor(EditorArrowCursor);"); // the terrain editor needs its arrow
    for (const char* className : {"GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "TerrainEditor",
                                  "DbgFileView", "GuiMenuBar", "GuiEditCtrl", "GuiInspector",
-                                 "GuiInspectorGroup", "GuiInspectorDynamicGroup"})
+                                 "GuiInspectorGroup", "GuiInspectorDynamicGroup", "GuiModelViewer",
+                                 "ModelCtrl", "ImagesCtrl", "StatisticsCtrl"})
    {
       SCOPED_TRACE(className);
       eval(std::string("function Doomed::onWake(%this) { %this.delete(); }"

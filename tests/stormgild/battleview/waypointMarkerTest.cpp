@@ -6,6 +6,7 @@
 #include "stormgild/battleview/waypointMarker.h"
 
 #include "../battle/protectionWorld.h"
+#include "../clientSceneSupport.h"
 #include "../screenTestSupport.h"
 #include "gfx/renderInstance/renderElemMgr.h"
 #include "gfx/renderInstance/renderInstMgr.h"
@@ -126,21 +127,10 @@ TEST_F(MarkerTest, FlagsAreDrawnUnderTheCamerasViewNotInItsPlace)
 
 TEST_F(MarkerTest, AHiddenMarkerDrawsNothingAndAShownOneDrawsOncePerPass)
 {
-   // A client scene with its root zone, as the engine's start-up makes it.
-   ASSERT_FALSE(gClientSceneGraph);
-   gClientSceneGraph = new SceneGraph(true);
-   gClientSceneRoot = new SceneRoot;
-   gClientSceneGraph->addObjectToScene(gClientSceneRoot);
+   auto scene = std::make_unique<ClientSceneForTest>();
+   SceneState& state = scene->state;
    WaypointMarker* marker = makeMarker();
    marker->addFlag(Point3F(10, 10, 0));
-   MatrixF camera;
-   SceneState state(nullptr, 1, -1, 1, -1, 1, 0.1, 1000, RectI(0, 0, 64, 64), Point3F(0, 0, 0), camera, 0.0f,
-                    1000.0f, ColorF(0, 0, 0, 1), 0, nullptr, 1.0f);
-   SceneState::ZoneState& zone = state.getZoneState(0);
-   zone.render = true;
-   zone.frustum[0] = zone.frustum[2] = -1;
-   zone.frustum[1] = zone.frustum[3] = 1;
-   zone.viewport = RectI(0, 0, 64, 64);
    const bool seen = state.isObjectVisible(marker);
 
    marker->prepareRender(&state, 1, 0, false);
@@ -151,11 +141,7 @@ TEST_F(MarkerTest, AHiddenMarkerDrawsNothingAndAShownOneDrawsOncePerPass)
    const std::vector<Point3F> shown = drawnAt();
 
    marker->deleteObject();
-   gClientSceneGraph->removeObjectFromScene(gClientSceneRoot);
-   delete gClientSceneRoot;
-   delete gClientSceneGraph;
-   gClientSceneRoot = nullptr;
-   gClientSceneGraph = nullptr;
+   scene.reset();
 
    ASSERT_TRUE(seen);
    EXPECT_TRUE(hidden.empty());
