@@ -18,11 +18,9 @@ namespace
 {
 enum BoxAnswer
 {
-   AnswerCancel = 0,
-   AnswerRetry = 1,
+   AnswerNo = 0, // Cancel of Retry/Cancel
+   AnswerYes = 1, // Retry
    AnswerOK = 2,
-   AnswerNo = 3,
-   AnswerYes = 4,
 };
 
 bool isHeadlessDriver(const char* driver)
@@ -86,19 +84,38 @@ void Platform::messageBoxOK(const char* title, const char* text, MessageBoxIcon 
       printBox(title, text);
 }
 
+namespace
+{
+// A question with two buttons, the first the affirmative default: the
+// box's answer, or the terminal's (the question and the affirmative letter)
+// when no box can be shown.
+struct Question
+{
+   U32 flags;
+   const char* yes;
+   const char* no;
+   const char* terminalQuestion;
+   char terminalLetter;
+};
+
+bool ask(const Question& question, const char* title, const char* text)
+{
+   const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, AnswerYes, question.yes},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, AnswerNo, question.no},
+   };
+   S32 answer = AnswerNo;
+   if (showBox(question.flags, title, text, buttons, 2, &answer))
+      return answer == AnswerYes;
+   printBox(title, text);
+   return askOnTerminal(question.terminalQuestion, question.terminalLetter);
+}
+} // namespace
+
 bool Platform::messageBoxRetryCancel(const char* title, const char* text)
 {
-   title = title ? title : "";
-   text = text ? text : "";
-   const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, AnswerRetry, "Retry"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, AnswerCancel, "Cancel"},
-   };
-   S32 answer = AnswerCancel;
-   if (showBox(SDL_MESSAGEBOX_ERROR, title, text, buttons, 2, &answer))
-      return answer == AnswerRetry;
-   printBox(title, text);
-   return askOnTerminal("Retry or Cancel? [r/C] ", 'r');
+   return ask({SDL_MESSAGEBOX_ERROR, "Retry", "Cancel", "Retry or Cancel? [r/C] ", 'r'}, title ? title : "",
+              text ? text : "");
 }
 
 bool Platform::messageBoxYesNo(const char* title, const char* text)
@@ -113,13 +130,5 @@ bool Platform::messageBoxYesNo(const char* title, const char* text)
       printBox(title, text);
       return strCompareNoCase(given, "yes") == 0;
    }
-   const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, AnswerYes, "Yes"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, AnswerNo, "No"},
-   };
-   S32 answer = AnswerNo;
-   if (showBox(SDL_MESSAGEBOX_WARNING, title, text, buttons, 2, &answer))
-      return answer == AnswerYes;
-   printBox(title, text);
-   return askOnTerminal("Yes or No? [y/N] ", 'y');
+   return ask({SDL_MESSAGEBOX_WARNING, "Yes", "No", "Yes or No? [y/N] ", 'y'}, title, text);
 }

@@ -21,22 +21,30 @@ TEST(MessageBox, OkBoxWithoutADisplayPrintsTitleAndTextToStandardError)
              ::testing::internal::GetCapturedStderr());
 }
 
-TEST(MessageBox, RetryCancelWithoutADisplayOrATerminalAnswersCancel)
+// Runs the step with standard input from /dev/null (nobody could answer)
+// and answers what it printed on the standard error stream.
+template <class Step> std::string withoutATerminal(Step step)
 {
-   setenv("SDL_VIDEODRIVER", "offscreen", 1);
-   // Standard input from /dev/null: nobody could answer.
    const int savedStdin = dup(STDIN_FILENO);
    const int devNull = open("/dev/null", O_RDONLY);
-   ASSERT_GE(devNull, 0);
+   EXPECT_GE(devNull, 0);
    dup2(devNull, STDIN_FILENO);
    close(devNull);
    ::testing::internal::CaptureStderr();
-   const bool retry = Platform::messageBoxRetryCancel("Fatal: (a.cpp @ 1)", "broken");
+   step();
    const std::string shown = ::testing::internal::GetCapturedStderr();
    dup2(savedStdin, STDIN_FILENO);
    close(savedStdin);
+   return shown;
+}
+
+TEST(MessageBox, RetryCancelWithoutADisplayOrATerminalAnswersCancel)
+{
+   setenv("SDL_VIDEODRIVER", "offscreen", 1);
+   bool retry = true;
+   EXPECT_EQ("Fatal: (a.cpp @ 1)\nbroken\n",
+             withoutATerminal([&] { retry = Platform::messageBoxRetryCancel("Fatal: (a.cpp @ 1)", "broken"); }));
    EXPECT_FALSE(retry);
-   EXPECT_EQ("Fatal: (a.cpp @ 1)\nbroken\n", shown);
 }
 
 // A script's answer decides a Yes/No box without showing it; the title and
@@ -64,18 +72,9 @@ TEST(MessageBox, YesNoWithoutADisplayOrATerminalOrAnAnswerSaysNo)
 {
    setenv("SDL_VIDEODRIVER", "offscreen", 1);
    Con::setVariable("$Platform::messageBoxAnswer", "");
-   const int savedStdin = dup(STDIN_FILENO);
-   const int devNull = open("/dev/null", O_RDONLY);
-   ASSERT_GE(devNull, 0);
-   dup2(devNull, STDIN_FILENO);
-   close(devNull);
-   ::testing::internal::CaptureStderr();
-   const bool yes = Platform::messageBoxYesNo("Question", "Load?");
-   const std::string shown = ::testing::internal::GetCapturedStderr();
-   dup2(savedStdin, STDIN_FILENO);
-   close(savedStdin);
+   bool yes = true;
+   EXPECT_EQ("Question\nLoad?\n", withoutATerminal([&] { yes = Platform::messageBoxYesNo("Question", "Load?"); }));
    EXPECT_FALSE(yes);
-   EXPECT_EQ("Question\nLoad?\n", shown);
 }
 
 TEST(MessageBox, WarningBoxWithoutADisplayPrintsToo)
