@@ -195,7 +195,9 @@ const char* const kControlClasses[] = {
     // The lobby chat's input line and a user list's row.
     "GuiLobbyChatEntry", "GuiOnlineMember",
     // The battle screen's victory bar, tribute counter and objectives box.
-    "GuiVictoryBar", "GuiTPCounter", "GuiObjectivesBox"};
+    "GuiVictoryBar", "GuiTPCounter", "GuiObjectivesBox",
+    // The island editor's territory tooltip and its panel's item rows.
+    "GuiTerritoryTooltip", "GuiIslandDynamicMesh", "GuiIslandParticleSystem"};
 // The game's screens, each of which builds a whole tree of controls (a
 // lobby frame builds the army screens, the realm pages and the help as
 // well): an input holds at most one, so that most inputs stay small.
@@ -208,7 +210,10 @@ const char* const kScreenClasses[] = {
     "GuiUnrankedButton", "GuiUnignoreButton", "GuiInspectThaumarchTitle",
     // The hero windows: the army screens' hero window (with its 3D preview),
     // its equipment pane and the customisation pane, and the lobby's hero view.
-    "ThaumarchWindow", "ThaumarchEquipFrame", "CustomizeFrame", "GuiThaumarch3dView"};
+    "ThaumarchWindow", "ThaumarchEquipFrame", "CustomizeFrame", "GuiThaumarch3dView",
+    // The island editor's control panel and its panes.
+    "GuiIslandCp", "GuiIslandCpEditContent", "GuiIslandCpZoneContent", "GuiIslandCpTerritoryContent",
+    "GuiIslandCpDynamicMeshesContent", "GuiIslandCpParticleEffectsContent"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // The script callbacks of the standard controls, by class.
