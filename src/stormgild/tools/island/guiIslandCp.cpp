@@ -300,7 +300,10 @@ void GuiIslandCpTerritoryContent::showTerritory(const TerritoryDefinition* terri
                                                           : std::string();
       if (GuiDropdownWithText* list = getList(field))
       {
-         list->selectByText(territory ? text : std::string("\x01"));
+         if (territory)
+            list->selectByText(text);
+         else
+            list->setSelected(0);
          list->setActive(territory != nullptr);
       }
       else if (GuiEditTextWithText* edit = getTextField(field))
