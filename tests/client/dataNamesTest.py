@@ -42,7 +42,8 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 # The code of the lobby, the army headquarters, the front end and parts of
 # the combat display: the screens, their widget kit and buttons, the
 # game-server coupling whose handlers put up the screens' message boxes,
-# and the squad's notices in the combat display's event queue.
+# the squad's notices in the combat display's event queue, and the island
+# tools' panels.
 CODE = ("src/stormgild/gui/lobby", "src/stormgild/gui/armyHq", "src/stormgild/gui/frontend",
         "src/stormgild/gui/kit", "src/stormgild/gui/buttons", "src/stormgild/gui/assembly",
         "src/stormgild/gui/combat", "src/stormgild/gui/tooltips", "src/stormgild/gui/precautions",
@@ -50,7 +51,7 @@ CODE = ("src/stormgild/gui/lobby", "src/stormgild/gui/armyHq", "src/stormgild/gu
         "src/stormgild/gui/combatres", "src/stormgild/gui/viewer",
         "src/stormgild/gui/screenBuilding.cpp", "src/stormgild/gui/guiMessageBox.cpp",
         "src/stormgild/gui/guiGameChat.cpp", "src/stormgild/gameserver/coupling",
-        "src/stormgild/unit/squad/squad.cpp")
+        "src/stormgild/unit/squad/squad.cpp", "src/stormgild/tools/island")
 SCRIPTS = ("data/vexa/client",)
 # The generators that draw the data root's pictures and shapes, as ./run.sh
 # runs them.
@@ -80,8 +81,10 @@ SOUND_PROFILE = re.compile(r'<profile\s+name="([^"]+)"')
 STATES = ("_n", "_h", "_d", "_i", "_p")
 PIECES = ("", "_l", "_left", "_corner_ul")
 # Literals of phrase shape that name other things: the conquest status's
-# row keys, the stockpile's first tab and the lobby's music track.
-NOT_PHRASES = {"claim_cap", "territory_bonus", "warlord_bonus", "weapons_armor", "lobby_music"}
+# row keys, the stockpile's first tab, the lobby's music track and an
+# element of the island tools' zone files.
+NOT_PHRASES = {"claim_cap", "territory_bonus", "warlord_bonus", "weapons_armor", "lobby_music",
+               "territory_type"}
 
 
 def strip_comments(text):

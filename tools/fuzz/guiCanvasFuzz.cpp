@@ -197,7 +197,9 @@ const char* const kControlClasses[] = {
     // The battle screen's victory bar, tribute counter and objectives box.
     "GuiVictoryBar", "GuiTPCounter", "GuiObjectivesBox",
     // The model viewer's panels and an image row.
-    "ModelCtrl", "ImagesCtrl", "StatisticsCtrl", "ImageInstance"};
+    "ModelCtrl", "ImagesCtrl", "StatisticsCtrl", "ImageInstance",
+    // The island editor's territory tooltip and its panel's item rows.
+    "GuiTerritoryTooltip", "GuiIslandDynamicMesh", "GuiIslandParticleSystem"};
 // The game's screens, each of which builds a whole tree of controls (a
 // lobby frame builds the army screens, the realm pages and the help as
 // well): an input holds at most one, so that most inputs stay small.
@@ -212,7 +214,10 @@ const char* const kScreenClasses[] = {
     // its equipment pane and the customisation pane, and the lobby's hero view.
     "ThaumarchWindow", "ThaumarchEquipFrame", "CustomizeFrame", "GuiThaumarch3dView",
     // The model viewer with its scene and panels.
-    "GuiModelViewer"};
+    "GuiModelViewer",
+    // The island editor's control panel and its panes.
+    "GuiIslandCp", "GuiIslandCpEditContent", "GuiIslandCpZoneContent", "GuiIslandCpTerritoryContent",
+    "GuiIslandCpDynamicMeshesContent", "GuiIslandCpParticleEffectsContent"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
 // The script callbacks of the standard controls, by class.

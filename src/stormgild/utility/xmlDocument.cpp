@@ -54,11 +54,8 @@ bool readResourceText(const std::string& path, std::string& text)
    return read;
 }
 
-std::shared_ptr<TiXmlDocument> loadXmlDocument(const std::string& path)
+std::shared_ptr<TiXmlDocument> parseXmlDocument(const std::string& path, const std::string& text)
 {
-   std::string text;
-   if (!readResourceText(path, text))
-      return nullptr;
    std::string joined;
    joined.reserve(text.size());
    for (size_t i = 0; i < text.size(); ++i)
@@ -68,6 +65,22 @@ std::shared_ptr<TiXmlDocument> loadXmlDocument(const std::string& path)
    if (!parseXmlText(*document, std::move(joined)))
       return nullptr;
    return document;
+}
+
+std::shared_ptr<TiXmlDocument> loadXmlDocument(const std::string& path)
+{
+   std::string text;
+   if (!readResourceText(path, text))
+      return nullptr;
+   return parseXmlDocument(path, text);
+}
+
+std::shared_ptr<TiXmlDocument> loadXmlFile(const std::string& path)
+{
+   std::string text;
+   if (!readTextFile(path, text))
+      return nullptr;
+   return parseXmlDocument(path, text);
 }
 
 bool parseXmlText(TiXmlDocument& document, std::string text)

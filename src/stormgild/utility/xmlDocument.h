@@ -28,6 +28,12 @@ bool readResourceText(const std::string& path, std::string& text);
 // UTF-8 signature is kept for printing). Null when the file cannot be read or
 // is not well-formed.
 std::shared_ptr<TiXmlDocument> loadXmlDocument(const std::string& path);
+// The same for a plain file of the working folder (readTextFile), never
+// through the resource manager.
+std::shared_ptr<TiXmlDocument> loadXmlFile(const std::string& path);
+// Parses the text of the file named path as loadXmlDocument does (CR LF
+// line ends joined); null when it is not well-formed.
+std::shared_ptr<TiXmlDocument> parseXmlDocument(const std::string& path, const std::string& text);
 // Parses text (which ends at its first NUL) into document; false when it is
 // not well-formed. TinyXML can step a few bytes past the end of a malformed
 // name (a UTF-8 lead byte at the end of the text), so the text is parsed

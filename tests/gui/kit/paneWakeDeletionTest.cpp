@@ -124,6 +124,18 @@ TEST_F(PaneWakeDeletionTest, PanesStopWhenAScriptDeletesThemWhileTheyWake)
        {"CustomizeFrame", false,
         "function RotationButton::onAdd(%this) { CustomizationFrame.delete(); }",
         "CustomizationFrame"},
+       // The island editor's panel (named GUI_I_IslandCp), a pane deleting
+       // it, a pane deleting itself, and the territory tooltip (GUI_I_Tooltip).
+       {"GuiIslandCp", false, "function GuiIslandCp::onWake(%this) { %this.delete(); }", "GUI_I_IslandCp"},
+       {"GuiIslandCp", false,
+        "function GuiIslandCpTerritoryContent::onWake(%this) { GUI_I_IslandCp.delete(); }", "GUI_I_IslandCp"},
+       {"GuiIslandCp", false,
+        "function GuiIslandCpDynamicMeshesContent::onWake(%this) { %this.delete(); }",
+        "GUI_I_DynamicMeshesContent"},
+       {"GuiIslandCpParticleEffectsContent", false,
+        "function GuiIslandCpParticleEffectsContent::onWake(%this) { %this.delete(); }", "Kit"},
+       {"GuiTerritoryTooltip", false, "function GuiTerritoryTooltip::onWake(%this) { %this.delete(); }",
+        "GUI_I_Tooltip"},
    };
    for (const auto& c : cases)
    {
@@ -131,7 +143,7 @@ TEST_F(PaneWakeDeletionTest, PanesStopWhenAScriptDeletesThemWhileTheyWake)
       makePane(c.type);
       if (c.mobs)
          addMobs();
-      ASSERT_TRUE(find("Kit") || find("CustomizationFrame"));
+      ASSERT_TRUE(find("Kit") || find("CustomizationFrame") || find("GUI_I_IslandCp") || find("GUI_I_Tooltip"));
       callbacks(c.callbacks);
       eval("Page.add(Holder);");
       dropCallbacks();
