@@ -47,8 +47,8 @@ protected:
 
 TEST_F(ListTest, AGridSizesItselfToItsCells)
 {
-   eval("new GuiArrayCtrl(Grid);");
-   auto* grid = find<GuiArrayCtrl>("Grid");
+   eval("new GuiArrayCtrl(CellGrid);");
+   auto* grid = find<GuiArrayCtrl>("CellGrid");
    ASSERT_NE(nullptr, grid);
    EXPECT_EQ(Point2I(5, 30), grid->getGridSize());
    EXPECT_EQ(Point2I(80, 30), grid->getCellSize());
@@ -61,12 +61,12 @@ TEST_F(ListTest, AGridSizesItselfToItsCells)
 
 TEST_F(ListTest, GridClicksSelectAndASecondClickOnTheSelectedCellRunsAltCommand)
 {
-   eval("function Grid::onSelect(%this, %col, %row) { $Log = $Log @ \"select\" @ %col @ \",\" @ %row @ \";\"; }"
+   eval("function CellGrid::onSelect(%this, %col, %row) { $Log = $Log @ \"select\" @ %col @ \",\" @ %row @ \";\"; }"
         "new GuiControl(Page) { Extent = \"800 600\";"
-        "  new GuiArrayCtrl(Grid) { Position = \"100 100\";"
-        "    AltCommand = \"$Log = $Log @ \\\"alt\\\" @ ($ThisControl == Grid.getId()) @ \\\";\\\";\"; }; };"
+        "  new GuiArrayCtrl(CellGrid) { Position = \"100 100\";"
+        "    AltCommand = \"$Log = $Log @ \\\"alt\\\" @ ($ThisControl == CellGrid.getId()) @ \\\";\\\";\"; }; };"
         "Canvas.setContent(Page);");
-   auto* grid = find<GuiArrayCtrl>("Grid");
+   auto* grid = find<GuiArrayCtrl>("CellGrid");
    grid->setHeaderDim(Point2I(0, 20));
    grid->setSize(Point2I(3, 4));
    click(150, 110); // the header band: nothing
@@ -77,7 +77,7 @@ TEST_F(ListTest, GridClicksSelectAndASecondClickOnTheSelectedCellRunsAltCommand)
    EXPECT_EQ(Point2I(1, 1), grid->getSelectedCell());
    EXPECT_EQ("select1,1;select1,1;alt1;", takeScriptLog());
    // A right press reports the cell and the point without selecting.
-   eval("function Grid::onRightMouseDown(%this, %col, %row, %point) { $Log = %col @ \",\" @ %row @ \",\" @ %point; }");
+   eval("function CellGrid::onRightMouseDown(%this, %col, %row, %point) { $Log = %col @ \",\" @ %row @ \",\" @ %point; }");
    moveTo(110, 185);
    mouseButton(KEY_BUTTON0 + 1, true);
    EXPECT_EQ("0,2,110 185", takeScriptLog());
@@ -86,9 +86,9 @@ TEST_F(ListTest, GridClicksSelectAndASecondClickOnTheSelectedCellRunsAltCommand)
 
 TEST_F(ListTest, GridKeysMoveTheSelectionWithinTheGrid)
 {
-   eval("function Grid::onSelect(%this, %col, %row) { $Log = $Log @ %col @ \",\" @ %row @ \";\"; }"
-        "new GuiArrayCtrl(Grid); Canvas.setContent(Grid); Grid.makeFirstResponder(true);");
-   auto* grid = find<GuiArrayCtrl>("Grid");
+   eval("function CellGrid::onSelect(%this, %col, %row) { $Log = $Log @ %col @ \",\" @ %row @ \";\"; }"
+        "new GuiArrayCtrl(CellGrid); Canvas.setContent(CellGrid); CellGrid.makeFirstResponder(true);");
+   auto* grid = find<GuiArrayCtrl>("CellGrid");
    grid->setSize(Point2I(3, 4));
    const struct
    {

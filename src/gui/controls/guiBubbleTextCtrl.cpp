@@ -71,8 +71,9 @@ void GuiBubbleTextCtrl::openPopup(const Point2I& at)
    // Registering runs the "onAdd" scripts, which may delete anything.
    SimObjectPtr<GuiBubbleTextCtrl> self = this;
    SimObjectPtr<GuiCanvas> canvasAlive = canvas;
-   const bool added = markup->registerObject() && mPopup && mPopup->registerObject() && mDlg &&
-                      mDlg->registerObject();
+   // Each registration may delete this control: test it before reading a member again.
+   const bool added = markup->registerObject() && self && mPopup && mPopup->registerObject() && self &&
+                      mDlg && mDlg->registerObject();
    if (!self)
       return;
    if (!added || !mMLText || !mPopup || !mDlg || !canvasAlive)
