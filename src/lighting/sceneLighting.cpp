@@ -472,14 +472,30 @@ void SceneLighting::stepBaseObject(S32 light, S32 object)
       postStep(StepBaseNextLight, light);
       return;
    }
-   const U32 started = now();
-   printObjectLine("      ", object);
-   repaint();
    ObjectProxy* proxy = litObjects[size_t(object)];
+   const bool resuming = proxy->object && proxy->lightingPending();
+   if (!resuming)
+   {
+      objectStartTime = now();
+      printObjectLine("      ", object);
+      repaint();
+   }
    if (isTerrainProxy(proxy) && proxy->object)
-      proxy->applyLight(lights[light]);
+   {
+      if (resuming)
+         proxy->continueLighting();
+      else
+         proxy->applyLight(lights[light]);
+      if (proxy->object && proxy->lightingPending())
+      {
+         // The rest of this light on this object in the next steps.
+         repaint();
+         postStep(StepBaseObject, light, object);
+         return;
+      }
+   }
    setBaseProgress(light, object);
-   Con::printf("      Object lighting complete (%3.3f seconds)", secondsSince(started));
+   Con::printf("      Object lighting complete (%3.3f seconds)", secondsSince(objectStartTime));
    repaint();
    postStep(StepBaseObject, light, object + 1);
 }
@@ -548,8 +564,13 @@ void SceneLighting::stepKitLightSlice(S32 light, S32 object)
       if (next > light && now() - sliceStart >= SliceMilliseconds)
          break;
       SceneLight* current = lights[next];
-      if (proxy->object && !(terrain && current->type == SceneLight::Vector))
+      if (proxy->object && proxy->lightingPending())
+         proxy->continueLighting();
+      else if (proxy->object && !(terrain && current->type == SceneLight::Vector))
          proxy->applyLight(current);
+      // A light left pending comes back first in the next step.
+      if (proxy->object && proxy->lightingPending())
+         break;
       setKitProgress(next, object);
    }
    repaint();

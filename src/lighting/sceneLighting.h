@@ -38,6 +38,11 @@ public:
       virtual bool prepareLight(SceneLight* /*light*/) { return false; }
       virtual void applyLight(SceneLight* /*light*/) {}
       virtual void finishLighting(bool /*commit*/) {}
+      // A proxy whose applyLight is too much work for one main-loop pass
+      // leaves the rest pending; the pass then calls continueLighting in
+      // later steps (before it moves on) until nothing is pending.
+      virtual bool lightingPending() const { return false; }
+      virtual void continueLighting() {}
       virtual U32 getValidationCrc() = 0;
       virtual bool restoreFromChunk(PersistInfo::PersistChunk* chunk)
       {

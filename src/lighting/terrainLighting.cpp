@@ -218,14 +218,46 @@ ColorF litColour(const SceneLight& light, F32 intensity)
 }
 } // namespace
 
-void TerrainLighting::marchDirectionalLight(const MarchField& field, const SceneLight& light,
-                                            S32 level, bool splits, std::vector<ColorF>& grid)
+// --- the march in pieces -------------------------------------------------------------------------
+
+struct TerrainLighting::Marcher::State
+{
+   State(const MarchField& f, const MarchFrame& frame) : field(f), frame(frame), row(field, this->frame)
+   {
+   }
+   MarchField field;
+   MarchFrame frame;
+   MarchRow row;
+   Point3F d;
+   SceneLight light;
+   bool splits = false;
+   std::vector<F32> weights;
+   std::vector<F32> shadow, next, factors;
+   // 0: warming up, 1: lighting, 2: done.
+   U32 phase = 0;
+   U32 r = 0;
+
+   U32 squareOfRow(U32 r) const
+   {
+      const U32 square = r / frame.q;
+      return frame.forward ? square : field.squares - 1 - square;
+   }
+   F32 shadowHeight(U32 u) const
+   {
+      const U32 n = frame.n;
+      return shadow[u] * (1.0f - frame.slope) + shadow[(u + n + U32(frame.offset)) % n] * frame.slope +
+             frame.zStep;
+   }
+   void warmUpRow(std::vector<ColorF>& grid);
+   void lightRow(std::vector<ColorF>& grid);
+};
+
+TerrainLighting::Marcher::Marcher(MarchField field, const SceneLight& light, S32 level, bool splits)
 {
    const U32 mapSize = field.mapSize();
    if (field.squares == 0 || field.lexelsPerSquare == 0 ||
        field.heights.size() < size_t(field.squares) * field.squares ||
-       field.normals.size() < size_t(field.squares) * field.squares ||
-       grid.size() < size_t(mapSize) * mapSize)
+       field.normals.size() < size_t(field.squares) * field.squares)
       return;
    Point3F d = light.direction;
    if (d.x == 0.0f && d.y == 0.0f)
@@ -252,80 +284,134 @@ void TerrainLighting::marchDirectionalLight(const MarchField& field, const Scene
    }
    frame.zStep = d.z / std::fabs(major) * field.squareSize / F32(frame.q);
 
-   const U32 n = frame.n, q = frame.q, f = frame.f;
-   const F32 s = frame.slope;
-   const std::vector<F32> weights = cornerWeights(q);
-   MarchRow row(field, frame);
-   std::vector<F32> shadow(n), next(n);
-   auto squareOfRow = [&](U32 r) {
-      const U32 square = r / q;
-      return frame.forward ? square : field.squares - 1 - square;
-   };
-   auto shadowHeight = [&](U32 u) {
-      return shadow[u] * (1.0f - s) + shadow[(u + n + U32(frame.offset)) % n] * s + frame.zStep;
-   };
-
-   // Warm-up: one full march so that shadows crossing the wrapping edge
-   // are there from the first row.
+   mState = std::make_unique<State>(std::move(field), frame);
+   State& st = *mState;
+   st.d = d;
+   st.light = light;
+   st.splits = splits;
+   st.weights = cornerWeights(frame.q);
+   st.shadow.resize(frame.n);
+   st.next.resize(frame.n);
+   st.factors.assign(mapSize, 1.0f);
+   // The warm-up starts from the terrain of the first row.
    F32 majorSlope, minorSlope;
-   row.load(squareOfRow(0));
-   for (U32 u = 0; u < n; ++u)
-      shadow[u] = row.heightAt(0, u, majorSlope, minorSlope);
-   for (U32 r = 1; r < n; ++r)
-   {
-      if (r % q == 0)
-         row.load(squareOfRow(r));
-      const U32 w = r % q;
-      for (U32 u = 0; u < n; ++u)
-         next[u] = std::max(row.heightAt(w, u, majorSlope, minorSlope), shadowHeight(u));
-      shadow.swap(next);
-   }
+   st.row.load(st.squareOfRow(0));
+   for (U32 u = 0; u < frame.n; ++u)
+      st.shadow[u] = st.row.heightAt(0, u, majorSlope, minorSlope);
+   st.r = 1;
+}
 
+TerrainLighting::Marcher::~Marcher() = default;
+
+bool TerrainLighting::Marcher::done() const
+{
+   return !mState || mState->phase == 2;
+}
+
+void TerrainLighting::Marcher::State::warmUpRow(std::vector<ColorF>&)
+{
+   F32 majorSlope, minorSlope;
+   if (r % frame.q == 0)
+      row.load(squareOfRow(r));
+   const U32 w = r % frame.q;
+   for (U32 u = 0; u < frame.n; ++u)
+      next[u] = std::max(row.heightAt(w, u, majorSlope, minorSlope), shadowHeight(u));
+   shadow.swap(next);
+}
+
+void TerrainLighting::Marcher::State::lightRow(std::vector<ColorF>& grid)
+{
+   const U32 n = frame.n, q = frame.q, f = frame.f;
+   const U32 mapSize = field.mapSize();
    const bool objectShadows = field.mayBeShadowed && field.litFraction;
-   std::vector<F32> factors(mapSize, 1.0f);
-   for (U32 r = 0; r < n; ++r)
+   F32 majorSlope, minorSlope;
+   if (r % q == 0)
+      row.load(squareOfRow(r));
+   const U32 w = r % q;
+   const U32 majorLexel = frame.forward ? r / f : mapSize - 1 - r / f;
+   if (r % f == 0)
+      std::fill(factors.begin(), factors.end(), 1.0f);
+   for (U32 u = 0; u < n; ++u)
    {
-      if (r % q == 0)
-         row.load(squareOfRow(r));
-      const U32 w = r % q;
-      const U32 majorLexel = frame.forward ? r / f : mapSize - 1 - r / f;
-      if (r % f == 0)
-         std::fill(factors.begin(), factors.end(), 1.0f);
-      for (U32 u = 0; u < n; ++u)
+      const F32 h = row.heightAt(w, u, majorSlope, minorSlope);
+      const F32 g = shadowHeight(u);
+      const U32 c = u % q, k = u / q;
+      const U32 x = frame.majorIsX ? majorLexel : u / f;
+      const U32 y = frame.majorIsX ? u / f : majorLexel;
+      F32& factor = factors[u / f];
+      if (objectShadows && r % f == 0 && u % f == 0 && field.mayBeShadowed(x, y))
       {
-         const F32 h = row.heightAt(w, u, majorSlope, minorSlope);
-         const F32 g = shadowHeight(u);
-         const U32 c = u % q, k = u / q;
-         const U32 x = frame.majorIsX ? majorLexel : u / f;
-         const U32 y = frame.majorIsX ? u / f : majorLexel;
-         F32& factor = factors[u / f];
-         if (objectShadows && r % f == 0 && u % f == 0 && field.mayBeShadowed(x, y))
+         const Point3F centre = weightedNormal(row, weights, q, k, c + f / 2, w + f / 2);
+         if (-mDot(centre, d) <= 0.0f)
+            factor = 0.0f;
+         else if (!splits)
          {
-            const Point3F centre = weightedNormal(row, weights, q, k, c + f / 2, w + f / 2);
-            if (-mDot(centre, d) <= 0.0f)
-               factor = 0.0f;
-            else if (!splits)
-            {
-               const F32 a = (frame.majorIsX ? majorSlope : minorSlope) * F32(f);
-               const F32 b = (frame.majorIsX ? minorSlope : majorSlope) * F32(f);
-               factor = std::clamp(field.litFraction(x, y, h, a, b), 0.0f, 1.0f);
-            }
+            const F32 a = (frame.majorIsX ? majorSlope : minorSlope) * F32(f);
+            const F32 b = (frame.majorIsX ? minorSlope : majorSlope) * F32(f);
+            factor = std::clamp(field.litFraction(x, y, h, a, b), 0.0f, 1.0f);
          }
-         ColorF colour = light.ambient;
-         if (g > h)
-            next[u] = g;
-         else
-         {
-            next[u] = h;
-            const F32 intensity = -mDot(weightedNormal(row, weights, q, k, c, w), d);
-            if (intensity > 0.0f)
-               colour = litColour(light, intensity * factor);
-         }
-         grid[size_t(y) * mapSize + x] = colour;
       }
-      shadow.swap(next);
+      ColorF colour = light.ambient;
+      if (g > h)
+         next[u] = g;
+      else
+      {
+         next[u] = h;
+         const F32 intensity = -mDot(weightedNormal(row, weights, q, k, c, w), d);
+         if (intensity > 0.0f)
+            colour = litColour(light, intensity * factor);
+      }
+      grid[size_t(y) * mapSize + x] = colour;
    }
+   shadow.swap(next);
+}
 
-   for (size_t i = 0; i < size_t(mapSize) * mapSize; ++i)
-      grid[i] = LightColors::clampColor(LightColors::scaleColor(grid[i], 0.5f));
+bool TerrainLighting::Marcher::run(std::vector<ColorF>& grid, U64 budget)
+{
+   if (done())
+      return true;
+   State& st = *mState;
+   const U32 mapSize = st.field.mapSize();
+   if (grid.size() < size_t(mapSize) * mapSize)
+   {
+      st.phase = 2;
+      return true;
+   }
+   U64 spent = 0;
+   while (st.phase < 2 && (spent == 0 || spent < budget))
+   {
+      if (st.phase == 0)
+      {
+         if (st.r >= st.frame.n)
+         {
+            st.phase = 1;
+            st.r = 0;
+            continue;
+         }
+         st.warmUpRow(grid);
+      }
+      else
+      {
+         if (st.r >= st.frame.n)
+         {
+            for (size_t i = 0; i < size_t(mapSize) * mapSize; ++i)
+               grid[i] = LightColors::clampColor(LightColors::scaleColor(grid[i], 0.5f));
+            st.phase = 2;
+            break;
+         }
+         st.lightRow(grid);
+      }
+      ++st.r;
+      spent += st.frame.n;
+   }
+   return st.phase == 2;
+}
+
+void TerrainLighting::marchDirectionalLight(const MarchField& field, const SceneLight& light,
+                                            S32 level, bool splits, std::vector<ColorF>& grid)
+{
+   Marcher marcher(field, light, level, splits);
+   while (!marcher.run(grid, ~U64(0)))
+   {
+   }
 }

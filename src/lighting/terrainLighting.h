@@ -69,4 +69,23 @@ struct MarchField
 // normal faces away from the light.
 void marchDirectionalLight(const MarchField& field, const SceneLight& light, S32 level, bool splits,
                            std::vector<ColorF>& grid);
+
+// The same march in pieces, so that a caller can spread it over several
+// main-loop passes: each run does about `budget` march positions (at least
+// one row) and answers whether the march is complete.
+class Marcher
+{
+public:
+   Marcher(MarchField field, const SceneLight& light, S32 level, bool splits);
+   ~Marcher();
+   Marcher(const Marcher&) = delete;
+   Marcher& operator=(const Marcher&) = delete;
+
+   bool run(std::vector<ColorF>& grid, U64 budget);
+   bool done() const;
+
+private:
+   struct State;
+   std::unique_ptr<State> mState;
+};
 } // namespace TerrainLighting

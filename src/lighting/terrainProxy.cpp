@@ -45,6 +45,7 @@ SceneLighting::TerrainProxy::TerrainProxy(TerrainBlock* block) : ObjectProxy(blo
 
 SceneLighting::TerrainProxy::~TerrainProxy()
 {
+   mMarch.reset();
    delete mShadowTree;
 }
 
@@ -83,6 +84,9 @@ void SceneLighting::TerrainProxy::applyLight(SceneLight* light)
    TerrainBlock* block = getBlock();
    if (!block || !light || lexelGrid.empty())
       return;
+   // A march still running is finished first.
+   while (mMarch)
+      continueLighting();
    if (light->type == SceneLight::SGStaticPoint || light->type == SceneLight::SGStaticSpot)
    {
       if (!staticLights.empty() && staticLights.front() == light)
@@ -105,9 +109,17 @@ void SceneLighting::TerrainProxy::applyLight(SceneLight* light)
          return litFraction(x, y, h, a, b);
       };
    }
-   TerrainLighting::marchDirectionalLight(
-       field, *light, TerrainLighting::currentGenerateLevel(),
-       Con::getBoolVariable("$pref::sceneLighting::terrainAllowLexelSplits", false), lexelGrid);
+   mMarch = std::make_unique<TerrainLighting::Marcher>(
+       std::move(field), *light, TerrainLighting::currentGenerateLevel(),
+       Con::getBoolVariable("$pref::sceneLighting::terrainAllowLexelSplits", false));
+   continueLighting();
+}
+
+void SceneLighting::TerrainProxy::continueLighting()
+{
+   if (mMarch && !mMarch->run(lexelGrid, MarchBudget))
+      return;
+   mMarch.reset();
    delete mShadowTree;
    mShadowTree = nullptr;
 }
@@ -151,9 +163,9 @@ TerrainLighting::MarchField SceneLighting::TerrainProxy::makeField() const
 
 F32 SceneLighting::TerrainProxy::litFraction(U32 x, U32 y, F32 h, F32 a, F32 b)
 {
-   if (!mShadowTree || !mShadowTree->mRoot)
-      return 1.0f;
    TerrainBlock* block = getBlock();
+   if (!mShadowTree || !mShadowTree->mRoot || !block)
+      return 1.0f;
    const Point3F at = block->getPosition();
    const F32 e = F32(block->getSquareSize()) / 4.0f;
    const F32 x0 = F32(x) * e + at.x, y0 = F32(y) * e + at.y, z = h + at.z;
@@ -373,6 +385,8 @@ bool SceneLighting::TerrainProxy::collectShadowSquares(const Vector<PlaneF>& pla
 
 void SceneLighting::TerrainProxy::finishLighting(bool commit)
 {
+   while (mMarch)
+      continueLighting();
    TerrainBlock* block = getBlock();
    if (commit && block && !lexelGrid.empty())
    {

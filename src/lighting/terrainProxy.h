@@ -17,6 +17,8 @@ class SceneLighting::TerrainProxy : public SceneLighting::ObjectProxy
 {
 public:
    static constexpr U32 SquareCount = 256 * 256;
+   // March positions per step of the pass.
+   static constexpr U64 MarchBudget = U64(1) << 22;
 
    explicit TerrainProxy(TerrainBlock* block);
    ~TerrainProxy() override;
@@ -28,6 +30,8 @@ public:
    bool prepareLight(SceneLight* light) override;
    void applyLight(SceneLight* light) override;
    void finishLighting(bool commit) override;
+   bool lightingPending() const override { return mMarch != nullptr; }
+   void continueLighting() override;
    U32 getValidationCrc() override;
    bool restoreFromChunk(PersistInfo::PersistChunk* chunk) override;
    bool storeToChunk(PersistInfo::PersistChunk* chunk) override;
@@ -56,4 +60,5 @@ private:
 
    SceneLighting* mPass = nullptr;
    ShadowVolumeTree* mShadowTree = nullptr;
+   std::unique_ptr<TerrainLighting::Marcher> mMarch;
 };

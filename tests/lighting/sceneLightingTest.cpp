@@ -104,7 +104,8 @@ protected:
       gTicks = 1000;
       gApplied.clear();
       Platform::setTickCountSource(&fakeTicks);
-      Con::setVariable("$pref::sceneLighting::terrainGenerateLevel", "0");
+      // Level 1: the march (2048 positions a side) takes two steps.
+      Con::setVariable("$pref::sceneLighting::terrainGenerateLevel", "1");
       Con::setVariable("$Client::MissionFile", "missions/glade.mis");
       Con::setVariable("$lit", "0");
       Con::setVariable("$second", "0");

@@ -204,3 +204,24 @@ TEST(TerrainMarch, ObjectShadowsDarkenTheLexelsTheyAreAskedAbout)
    }
 }
 } // namespace
+
+namespace
+{
+TEST(TerrainMarch, InPiecesItGivesTheSameGrid)
+{
+   const MarchField f = spikeField();
+   const SceneLight light = sun(Point3F(-0.7f, 0.4f, -0.6f));
+   const std::vector<ColorF> whole = march(f, light, 1);
+   std::vector<ColorF> grid(whole.size(), ColorF(0.25f, 0.25f, 0.25f, 0.25f));
+   TerrainLighting::Marcher marcher(f, light, 1, false);
+   // A budget of one position still does a row: one warm-up row less than
+   // the 64 rows, then the 64 rows of the light, then the halving.
+   U32 runs = 1;
+   while (!marcher.run(grid, 1))
+      ++runs;
+   EXPECT_EQ(63u + 64u + 1u, runs);
+   EXPECT_TRUE(marcher.done());
+   for (size_t i = 0; i < whole.size(); ++i)
+      ASSERT_EQ(whole[i].red, grid[i].red) << i;
+}
+} // namespace
