@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace
@@ -311,6 +313,34 @@ TEST_F(SceneLightingTest, ASecondStartReplacesTheRunningPass)
    runPass();
    EXPECT_EQ("0", std::string(Con::getVariable("$lit")));
    EXPECT_EQ("1", std::string(Con::getVariable("$second")));
+}
+
+TEST_F(SceneLightingTest, TheBattleLightsItsMissionBesideTheMissionFile)
+{
+   std::ifstream file(std::string(THAUM_TOOLS) + "/../data/vexa/data/battle/battle.cs");
+   const std::string script{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+   ASSERT_FALSE(script.empty());
+   Con::evaluate(script.c_str(), false, "battle.cs");
+   connect();
+   ASSERT_TRUE(placeTerrain());
+   addLight(SceneLight::Vector, Point3F(0, 0, 0), Point3F(0.3f, -0.6f, -0.8f), 1);
+
+   // A mission name that could leave the missions folder names no file.
+   Con::setVariable("$Battle::Mission", "../glade");
+   EXPECT_EQ("0", std::string(Con::evaluate("return lightBattleScene();")));
+   EXPECT_FALSE(SceneLighting::getCurrentPass());
+
+   Con::setVariable("$Battle::Mission", "glade");
+   EXPECT_EQ("1", std::string(Con::evaluate("return lightBattleScene();")));
+   EXPECT_EQ("vexa/data/missions/glade.mis", std::string(Con::getVariable("$Client::MissionFile")));
+   runPass();
+   bool cached = false;
+   for (const auto& entry : std::filesystem::directory_iterator(mRoot / "vexa/data/missions"))
+   {
+      const std::string name = entry.path().filename().string();
+      cached = cached || (name.rfind("glade_", 0) == 0 && entry.path().extension() == ".ml");
+   }
+   EXPECT_TRUE(cached);
 }
 
 TEST_F(SceneLightingTest, LightsAreAppliedInSlicesOfHalfASecond)
