@@ -11,6 +11,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "lighting/lightManager.h"
 #include "lighting/sceneLighting.h"
+#include "lighting/terrainProxy.h"
 #include "platform/platformTimer.h"
 #include "sim/container.h"
 #include "terrain/terrRender.h"
@@ -368,5 +369,64 @@ TEST_F(SceneLightingTest, LightsAreAppliedInSlicesOfHalfASecond)
    // Every light once, in order.
    for (U32 i = 1; i < 7; ++i)
       EXPECT_NE(gApplied[i - 1].light, gApplied[i].light);
+}
+} // namespace
+
+namespace
+{
+// A box standing in the air (a static shape's object box).
+class AirBox : public SceneObject
+{
+public:
+   AirBox(const Point3F& at, F32 half)
+   {
+      mObjBox = Box3F(-half, -half, -half, half, half, half);
+      MatrixF transform;
+      transform.setPosition(at);
+      setTransform(transform);
+   }
+};
+
+TEST_F(SceneLightingTest, AShapeFlagsTheSquaresOfItsShadowOnly)
+{
+   // A flat block at height 0: square (x, y) spans world (8x - 1024, 8y - 1024).
+   std::vector<char> bytes(1 + 131072 + 65536 + 8 + 8, 0);
+   bytes[0] = 3;
+   std::ofstream(mRoot / "game/terrains/flat.ter", std::ios::binary)
+       .write(bytes.data(), std::streamsize(bytes.size()));
+   const char* paths[] = {"game"};
+   ResourceManager->setModPaths(1, paths);
+   TerrainBlock* block = makeBlock("game/terrains/flat.ter");
+   ASSERT_TRUE(block);
+   SceneLighting::TerrainProxy proxy(block);
+   proxy.prepareForLighting();
+
+   // Falling at 45 degrees along +x onto the box 8..12 up over x 98..102:
+   // the faces -x, +y and -y face the light (the first three; the top is
+   // left out), and the silhouette of those is the -x face's, which reaches
+   // the ground at x 106..110 (square 141) along y 98..102 (square 140).
+   SceneLight light;
+   light.type = SceneLight::Vector;
+   light.direction.set(1, 0, -1);
+   AirBox box(Point3F(100, 100, 10), 2);
+   ASSERT_TRUE(proxy.collectShapeShadowSquares(&box, light));
+   std::vector<std::pair<U32, U32>> flagged;
+   for (U32 i = 0; i < SceneLighting::TerrainProxy::SquareCount; ++i)
+      if (proxy.shadowMask[i])
+         flagged.push_back({i % 256, i / 256});
+   EXPECT_NE(flagged.end(), std::find(flagged.begin(), flagged.end(), std::pair<U32, U32>{141, 140}));
+   for (const auto& square : flagged)
+   {
+      EXPECT_GE(square.first, 139u);
+      EXPECT_LE(square.first, 145u);
+      EXPECT_GE(square.second, 139u);
+      EXPECT_LE(square.second, 141u);
+   }
+
+   // Only directional lights flag squares.
+   SceneLighting::TerrainProxy other(block);
+   other.prepareForLighting();
+   light.type = SceneLight::SGStaticPoint;
+   EXPECT_FALSE(other.collectShapeShadowSquares(&box, light));
 }
 } // namespace
