@@ -430,3 +430,40 @@ TEST_F(SceneLightingTest, AShapeFlagsTheSquaresOfItsShadowOnly)
    EXPECT_FALSE(other.collectShapeShadowSquares(&box, light));
 }
 } // namespace
+
+namespace
+{
+TEST_F(SceneLightingTest, TheBlockAnswersItsLightMapDoubledUnderAHit)
+{
+   LitGhostTerrain* block = placeTerrain();
+   ASSERT_TRUE(block);
+   auto map = std::make_unique<GBitmap>(1024, 1024, false, GFXFormatR8G8B8);
+   std::memset(map->getWritableBits(), 0, 1024 * 1024 * 3);
+   // Lexel (3, 1000): red 51, green 102, blue 153.
+   U8* lexel = map->getWritableBits() + (1000 * 1024 + 3) * 3;
+   lexel[0] = 51;
+   lexel[1] = 102;
+   lexel[2] = 153;
+   block->setLightMap(std::move(map));
+   const struct
+   {
+      F32 x, y;
+      bool lit;
+   } cases[] = {
+       // World (2x - 1024, 2y - 1024) is lexel (x, y); the block repeats.
+       {-1017.0f, 977.0f, true},
+       {-1017.0f + 2048.0f, 977.0f - 4096.0f, true},
+       {-1015.0f, 977.0f, false},
+   };
+   for (const auto& c : cases)
+   {
+      RayInfo hit;
+      hit.point.set(c.x, c.y, 0);
+      ColorF colour;
+      ASSERT_TRUE(block->sampleLightMap(hit, &colour));
+      EXPECT_FLOAT_EQ(c.lit ? 0.4f : 0.0f, colour.red) << c.x << "," << c.y;
+      EXPECT_FLOAT_EQ(c.lit ? 1.2f : 0.0f, colour.blue) << c.x << "," << c.y;
+      EXPECT_FLOAT_EQ(2.0f, colour.alpha);
+   }
+}
+} // namespace
