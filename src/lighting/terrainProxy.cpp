@@ -6,6 +6,11 @@
 #include "console/console.h"
 #include "game/objects/staticShape.h"
 #include "game/objects/tsStatic.h"
+#include "gfx/gfxDevice.h"
+#include "interior/interior.h"
+#include "interior/interiorInstance.h"
+#include "math/mMathFn.h"
+#include "sceneGraph/sceneGraph.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "lighting/lightManager.h"
 #include "lighting/lxLightMap.h"
@@ -191,8 +196,20 @@ F32 SceneLighting::TerrainProxy::litFraction(U32 x, U32 y, F32 h, F32 a, F32 b)
 
 void SceneLighting::TerrainProxy::gatherOccluders(const SceneLight& light)
 {
-   // Interiors' surfaces reach the tree through the interior lighting; the
-   // static shapes standing on the block are handled here.
+   // The interiors the pass lights: they hold no test planes of their own,
+   // so every square may lie in their shadow.
+   if (mPass)
+      for (ObjectProxy* proxy : mPass->litObjects)
+         if (auto* interior = dynamic_cast<InteriorInstance*>(static_cast<SceneObject*>(proxy->object)))
+         {
+            std::vector<U32> squares;
+            if (collectShadowSquares(Vector<PlaneF>(), squares))
+            {
+               for (U32 square : squares)
+                  shadowMask[square] = true;
+               addInteriorOccluders(interior, light);
+            }
+         }
    Vector<SceneObject*> found;
    const F32 far = 1e9f;
    gClientContainer.findObjects(Box3F(-far, -far, -far, far, far, far), ShadowCasterObjectMask,
@@ -316,6 +333,79 @@ void SceneLighting::TerrainProxy::addShapeOccluders(SceneObject* shape, const Sc
       mShadowTree->buildShadowVolume(shadow, &light);
       mShadowTree->insertShadowPoly(&mShadowTree->mRoot, shadow);
    }
+}
+
+void SceneLighting::TerrainProxy::addInteriorOccluders(InteriorInstance* interior,
+                                                       const SceneLight& light)
+{
+   if (!mShadowTree || interior->getNumDetailLevels() == 0)
+      return;
+   const Interior* detail = interior->getDetailLevel(interior->getNumDetailLevels() - 1);
+   if (!detail)
+      return;
+   bool outside = false;
+   for (const ZoneRef* ref = interior->getZoneRefHead(); ref; ref = ref->nextInObj)
+      outside = outside || ref->zone == 0;
+   if (!outside)
+      return;
+   Point3F direction = light.direction;
+   direction.normalize();
+   GFXDevice* device = GFXDevice::getActive();
+   const bool shaders = device && device->getPixelShaderVersion() > 0.0f;
+   const MatrixF& transform = interior->getTransform();
+   const Point3F& scale = interior->getScale();
+   std::vector<bool> visited(detail->mSurfaces.size(), false);
+   for (const Interior::Zone& zone : detail->mZones)
+      for (U32 i = 0; i < zone.surfaceCount; ++i)
+      {
+         const U32 at = zone.surfaceStart + i;
+         if (at >= detail->mZoneSurfaces.size())
+            break;
+         const U32 index = detail->mZoneSurfaces[at];
+         if (index >= visited.size() || visited[index])
+            continue;
+         visited[index] = true;
+         const Interior::Surface& surface = detail->mSurfaces[index];
+         if (!(surface.surfaceFlags & Interior::SurfaceOutsideVisible) ||
+             (surface.planeIndex & 0x7FFF) >= detail->mPlanes.size())
+            continue;
+         PlaneF plane;
+         mTransformPlane(transform, scale, detail->getPlane(surface.planeIndex), plane);
+         if (!(mDot(Point3F(plane.x, plane.y, plane.z), direction) <= -0.01f || shaders))
+            continue;
+         // The winding is a triangle strip: walk it round as 0, 1, 3, 5, ...
+         // and back down the even positions to 2.
+         const U32 n = surface.windingCount;
+         if (n < 3 || surface.windingStart + n > detail->mWindings.size())
+            continue;
+         std::vector<U32> order{0};
+         for (U32 k = 1; k < n; k += 2)
+            order.push_back(k);
+         for (S32 k = S32((n - 1) & ~1u); k >= 2; k -= 2)
+            order.push_back(U32(k));
+         ShadowPoly* poly = mShadowTree->allocPoly();
+         for (U32 k = 0; k < order.size(); ++k)
+         {
+            if (k >= 32 || !(surface.fanMask & (1u << k)))
+               continue;
+            const U32 point = detail->mWindings[surface.windingStart + order[k]];
+            if (point >= detail->mPoints.size())
+               continue;
+            Point3F p = detail->mPoints[point];
+            p.set(p.x * scale.x, p.y * scale.y, p.z * scale.z);
+            Point3F world;
+            transform.mulPoint(p, world);
+            poly->mWinding.push_back(world);
+         }
+         if (poly->mWinding.size() < 3)
+         {
+            mShadowTree->freePolyList(poly);
+            continue;
+         }
+         poly->mPlane = plane;
+         mShadowTree->buildShadowVolume(poly, &light);
+         mShadowTree->insertShadowPoly(&mShadowTree->mRoot, poly);
+      }
 }
 
 bool SceneLighting::TerrainProxy::collectShadowSquares(const Vector<PlaneF>& planes,

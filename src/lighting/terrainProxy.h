@@ -10,6 +10,7 @@
 #include "lighting/terrainLighting.h"
 #include "math/mPlane.h"
 
+class InteriorInstance;
 class ShadowVolumeTree;
 class TerrainBlock;
 
@@ -55,6 +56,7 @@ private:
    void lightStaticLights();
    void gatherOccluders(const SceneLight& light);
    void addShapeOccluders(SceneObject* shape, const SceneLight& light);
+   void addInteriorOccluders(InteriorInstance* interior, const SceneLight& light);
    F32 litFraction(U32 x, U32 y, F32 h, F32 a, F32 b);
    TerrainLighting::MarchField makeField() const;
 
