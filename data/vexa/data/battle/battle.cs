@@ -379,18 +379,27 @@ function ThaumarchsConnection::onConnectionError(%this, %message)
                 LanguageParser::getPhrase("network_battleconnectionerror"));
 }
 
-// The battle map's background sound: "<mission>_ambience.cs" beside the
-// mission, when there is one, makes the group "AmbientAudioSet" and starts
-// what it holds. The mission is the one this client hosts, else the match's
-// map.
-function startBattleAmbience()
+// The battle's mission on this client: the one it hosts, else the match's
+// map; "" when there is none or its name could leave the missions folder.
+function battleMissionName()
 {
-   stopBattleAmbience();
    %mission = $Battle::Mission;
    %match = ServerCoupling::getMatch();
    if (%mission $= "" && isObject(%match))
       %mission = %match.getMapName();
-   if (%mission $= "" || stripChars(%mission, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_") !$= "")
+   if (stripChars(%mission, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_") !$= "")
+      return "";
+   return %mission;
+}
+
+// The battle map's background sound: "<mission>_ambience.cs" beside the
+// mission, when there is one, makes the group "AmbientAudioSet" and starts
+// what it holds.
+function startBattleAmbience()
+{
+   stopBattleAmbience();
+   %mission = battleMissionName();
+   if (%mission $= "")
       return false;
    %file = "vexa/data/missions/" @ %mission @ "_ambience.cs";
    if (!isFile(%file))
@@ -402,15 +411,11 @@ function startBattleAmbience()
 // The mission's baked light, once the camera (and with it the mission's
 // terrain) is here: the lighting pass, or the light-cache file an earlier
 // pass left beside the mission, while a thin bar at the foot of the battle
-// view follows $SceneLighting::lightingProgress. The mission is the one
-// this client hosts, else the match's map.
+// view follows $SceneLighting::lightingProgress.
 function lightBattleScene()
 {
-   %mission = $Battle::Mission;
-   %match = ServerCoupling::getMatch();
-   if (%mission $= "" && isObject(%match))
-      %mission = %match.getMapName();
-   if (%mission $= "" || stripChars(%mission, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_") !$= "")
+   %mission = battleMissionName();
+   if (%mission $= "")
       return false;
    $Client::MissionFile = "vexa/data/missions/" @ %mission @ ".mis";
    showBattleLightingBar();
