@@ -104,9 +104,14 @@ public:
    // source with Platform::setTickCountSource).
    static U32 now();
 
-   // The interiors' proxies come from the interior lighting: without a
-   // factory interiors are not lit. The factory returns a new proxy (the
-   // pass owns it) or null to skip the object.
+   // The interiors' proxies come from the interior lighting, which installs
+   // its factory once (e.g. from a static initialiser of its own file):
+   // without one interiors are not lit. The factory gets each object of the
+   // interior type and returns a new proxy (the pass owns it) or null to
+   // skip the object. The pass stores and restores an interior proxy
+   // through an InteriorChunk, lists it in the base phase and applies every
+   // light to it in the kit phase; terrain proxies take the shadows of the
+   // interiors in the pass's litObjects.
    using InteriorProxyFactory = ObjectProxy* (*)(SceneObject* interior);
    static void setInteriorProxyFactory(InteriorProxyFactory factory);
 
