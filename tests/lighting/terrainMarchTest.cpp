@@ -45,10 +45,9 @@ std::vector<ColorF> march(const MarchField& f, const SceneLight& light, S32 leve
    return grid;
 }
 
-// The reference's answer for the same field and light.
-std::vector<ColorF> reference(const MarchField& f, const SceneLight& light, S32 level)
+// The input file of the reference for a field and a light.
+std::string referenceInput(const MarchField& f, const SceneLight& light, S32 level)
 {
-   TempDir folder;
    std::ostringstream text;
    text << f.squares << ' ' << f.lexelsPerSquare << ' ' << f.squareSize << ' ' << level << '\n'
         << light.direction.x << ' ' << light.direction.y << ' ' << light.direction.z << '\n';
@@ -57,14 +56,38 @@ std::vector<ColorF> reference(const MarchField& f, const SceneLight& light, S32 
    for (size_t i = 0; i < f.heights.size(); ++i)
       text << f.heights[i] << ' ' << f.normals[i].x << ' ' << f.normals[i].y << ' '
            << f.normals[i].z << '\n';
-   writeFileText(folder / "field.txt", text.str());
-   std::istringstream out(commandOutput(std::string("python3 '") + THAUM_FIXTURES +
-                                        "/lighting/terrainMarchReference.py' '" +
-                                        (folder / "field.txt") + "'"));
-   std::vector<ColorF> grid;
-   for (ColorF c; out >> c.red >> c.green >> c.blue >> c.alpha;)
-      grid.push_back(c);
-   return grid;
+   return text.str();
+}
+
+// The reference's answers for several inputs, in one run: each a grid, or
+// empty when it left the grid unchanged.
+std::vector<std::vector<ColorF>> reference(const std::vector<std::string>& inputs)
+{
+   TempDir folder;
+   std::string command =
+       std::string("python3 '") + THAUM_FIXTURES + "/lighting/terrainMarchReference.py'";
+   for (size_t i = 0; i < inputs.size(); ++i)
+   {
+      const std::string path = folder / ("field" + std::to_string(i) + ".txt");
+      writeFileText(path, inputs[i]);
+      command += " '" + path + "'";
+   }
+   std::istringstream out(commandOutput(command));
+   std::vector<std::vector<ColorF>> grids(1);
+   for (std::string line; std::getline(out, line);)
+   {
+      if (line == "end")
+         grids.emplace_back();
+      else if (line != "unchanged")
+      {
+         std::istringstream words(line);
+         ColorF c;
+         words >> c.red >> c.green >> c.blue >> c.alpha;
+         grids.back().push_back(c);
+      }
+   }
+   grids.pop_back();
+   return grids;
 }
 
 // A field with one tall vertex; its normals lean away from the spike.
@@ -97,11 +120,20 @@ TEST(TerrainMarch, MatchesThePlainReference)
        {"grazing", {1, 0.1f, -0.05f}, 0},
    };
    const MarchField f = spikeField();
+   std::vector<std::string> inputs;
    for (const auto& c : cases)
+      inputs.push_back(referenceInput(f, sun(c.direction), c.level));
+   // The last input: a light straight down, which the reference leaves be.
+   inputs.push_back(referenceInput(f, sun(Point3F(0, 0, -1)), 1));
+   const std::vector<std::vector<ColorF>> answers = reference(inputs);
+   ASSERT_EQ(inputs.size(), answers.size());
+   EXPECT_TRUE(answers.back().empty());
+   for (size_t n = 0; n < std::size(cases); ++n)
    {
+      const auto& c = cases[n];
       const SceneLight light = sun(c.direction);
       const std::vector<ColorF> got = march(f, light, c.level);
-      const std::vector<ColorF> want = reference(f, light, c.level);
+      const std::vector<ColorF>& want = answers[n];
       ASSERT_EQ(got.size(), want.size()) << c.name;
       U32 shadowed = 0;
       for (size_t i = 0; i < got.size(); ++i)
@@ -159,17 +191,6 @@ TEST(TerrainMarch, ALightStraightDownChangesNothing)
    const std::vector<ColorF> got = march(spikeField(), sun(Point3F(0, 0, -1)), 1);
    for (const ColorF& c : got)
       ASSERT_EQ(0.25f, c.red);
-   EXPECT_EQ("unchanged\n", [] {
-      const MarchField f = spikeField();
-      TempDir folder;
-      std::ostringstream text;
-      text << kSquares << " 4 8 1\n0 0 -1\n1 1 1 1\n0 0 0 0\n";
-      for (size_t i = 0; i < f.heights.size(); ++i)
-         text << "1 0 0 1\n";
-      writeFileText(folder / "field.txt", text.str());
-      return commandOutput(std::string("python3 '") + THAUM_FIXTURES +
-                           "/lighting/terrainMarchReference.py' '" + (folder / "field.txt") + "'");
-   }());
 }
 
 TEST(TerrainMarch, ObjectShadowsDarkenTheLexelsTheyAreAskedAbout)
