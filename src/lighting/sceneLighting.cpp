@@ -96,9 +96,13 @@ void SceneLighting::onRemove()
 {
    litObjects.clear();
    sceneObjects.clear();
-   gLightingProgress = 0.0f;
-   if (gCurrentPass == this)
+   // A pass that a newer one replaced leaves the newer one's progress.
+   SceneLighting* current = gCurrentPass;
+   if (!current || current == this)
+   {
+      gLightingProgress = 0.0f;
       gCurrentPass = nullptr;
+   }
    Parent::onRemove();
 }
 
