@@ -467,3 +467,42 @@ TEST_F(SceneLightingTest, TheBlockAnswersItsLightMapDoubledUnderAHit)
    }
 }
 } // namespace
+
+namespace
+{
+TEST_F(SceneLightingTest, ObjectsDeletedDuringThePassAreSkippedOrEndIt)
+{
+   connect();
+   LitGhostTerrain* block = placeTerrain();
+   ASSERT_TRUE(block);
+   addLight(SceneLight::Vector, Point3F(0, 0, 0), Point3F(1, 0.5f, -1), 1);
+   addLight(SceneLight::SGStaticPoint, Point3F(10, 10, 200), Point3F(0, 0, -1), 20);
+
+   // The block goes while the pass runs: the pass ends without it, cannot
+   // store it and still calls back once.
+   EXPECT_EQ("1", std::string(Con::evaluate("return lightScene(\"onLit\", \"forceAlways\");")));
+   for (U32 i = 0; i < 4; ++i)
+      Sim::advanceTime(1);
+   block->deleteObject();
+   {
+      ConsoleCapture capture;
+      runPass();
+      const auto errors = capture.errors();
+      EXPECT_NE(errors.end(),
+                std::find(errors.begin(), errors.end(), "SceneLighting::light: unable to persist lighting!"));
+   }
+   EXPECT_EQ("1", std::string(Con::getVariable("$lit")));
+
+   // The connection goes: its pass goes with it, without a callback.
+   ASSERT_TRUE(placeTerrain());
+   EXPECT_EQ("1", std::string(Con::evaluate("return lightScene(\"onLit\", \"forceAlways\");")));
+   Sim::advanceTime(1);
+   mConnection->deleteObject();
+   mConnection = nullptr;
+   EXPECT_FALSE(SceneLighting::getCurrentPass());
+   EXPECT_EQ(0.0f, SceneLighting::getProgress());
+   for (U32 i = 0; i < 10; ++i)
+      Sim::advanceTime(1);
+   EXPECT_EQ("1", std::string(Con::getVariable("$lit")));
+}
+} // namespace
