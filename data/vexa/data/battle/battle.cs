@@ -346,7 +346,7 @@ function ThaumarchsConnection::initialControlSet(%this)
 {
    placeBattleCamera();
    startBattleAmbience();
-   if (!%this.sceneLit)
+   if (isObject(%this) && !%this.sceneLit)
    {
       %this.sceneLit = true;
       lightBattleScene();
