@@ -408,10 +408,10 @@ void SceneLighting::processEvent(S32 step, S32 index, S32 subIndex)
 
 void SceneLighting::stepStart()
 {
-   Con::printf("");
+   Con::printf("%s", "");
    Con::printf("%s", kRule);
    Con::printf("Corvel Lighting Pack");
-   Con::printf("");
+   Con::printf("%s", "");
    Con::printf("Starting scene lighting...");
    passStartTime = now();
    for (const auto& proxy : sceneObjects)
@@ -612,7 +612,7 @@ void SceneLighting::stepComplete()
    }
    Con::printf("Scene lighting complete (%3.3f seconds)", secondsSince(passStartTime));
    Con::printf("%s", kRule);
-   Con::printf("");
+   Con::printf("%s", "");
    repaint();
    SimObjectPtr<SceneLighting> self = this;
    finishPass(true);

@@ -69,7 +69,7 @@ std::unique_ptr<GBitmap> TerrainLighting::buildLightMap(const std::vector<ColorF
 
 // --- the shadow march ----------------------------------------------------------------------------
 
-namespace
+namespace TerrainLighting::marchDetail
 {
 // The march's frame: which axis it walks along (major), from which side,
 // and how the shadow height moves from one march lexel to the next.
@@ -216,7 +216,9 @@ ColorF litColour(const SceneLight& light, F32 intensity)
 {
    return LightColors::addColors(LightColors::scaleColor(light.color, intensity), light.ambient);
 }
-} // namespace
+} // namespace TerrainLighting::marchDetail
+
+using namespace TerrainLighting::marchDetail;
 
 // --- the march in pieces -------------------------------------------------------------------------
 
