@@ -6,9 +6,14 @@
 // chunk of the cache file. Main thread only.
 #pragma once
 
+#include "console/sim.h"
 #include "console/simObjects/simObject.h"
 #include "lighting/persistInfo.h"
 #include "sim/sceneObject.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 struct SceneLight;
 
@@ -33,6 +38,11 @@ public:
       virtual bool prepareLight(SceneLight* /*light*/) { return false; }
       virtual void applyLight(SceneLight* /*light*/) {}
       virtual void finishLighting(bool /*commit*/) {}
+      // A proxy whose applyLight is too much work for one main-loop pass
+      // leaves the rest pending; the pass then calls continueLighting in
+      // later steps (before it moves on) until nothing is pending.
+      virtual bool lightingPending() const { return false; }
+      virtual void continueLighting() {}
       virtual U32 getValidationCrc() = 0;
       virtual bool restoreFromChunk(PersistInfo::PersistChunk* chunk)
       {
@@ -64,4 +74,117 @@ public:
    class InteriorProxy;
    class AtlasChunkProxy;
    class AtlasLightMapProxy;
+
+   // The modes of lightScene: relight even when a cache file exists, and
+   // (ForceAlways) do not test whether the cache file can be written.
+   enum Flags : U32
+   {
+      ForceAlways = 1,
+      ForceWritable = 2,
+   };
+   // The steps of a pass, each one main-loop time event.
+   enum Step : S32
+   {
+      StepStart = 0,
+      StepComplete = 1,
+      StepKitStart = 2,
+      StepKitObject = 3,
+      StepKitObjectDone = 4,
+      StepKitLightSlice = 5,
+      StepBaseStart = 6,
+      StepBaseLight = 7,
+      StepBaseNextLight = 8,
+      StepBaseObject = 9,
+   };
+   // How long one slice of lights on one object may run before the pass
+   // yields to the main loop.
+   static constexpr U32 SliceMilliseconds = 500;
+
+   // The pass's millisecond clock: the system tick count (tests set its
+   // source with Platform::setTickCountSource).
+   static U32 now();
+
+   // The interiors' proxies come from the interior lighting, which installs
+   // its factory once (e.g. from a static initialiser of its own file):
+   // without one interiors are not lit. The factory gets each object of the
+   // interior type and returns a new proxy (the pass owns it) or null to
+   // skip the object. The pass stores and restores an interior proxy
+   // through an InteriorChunk, lists it in the base phase and applies every
+   // light to it in the kit phase; terrain proxies take the shadows of the
+   // interiors in the pass's litObjects.
+   using InteriorProxyFactory = ObjectProxy* (*)(SceneObject* interior);
+   static void setInteriorProxyFactory(InteriorProxyFactory factory);
+
+   // Starts a pass (lightScene). True when a pass now runs in steps; false
+   // when the lighting came from the cache or did not start; either way the
+   // callback (a global script function, may be empty) runs exactly once
+   // when the lighting is done.
+   static bool startSceneLighting(const char* callback, U32 flags);
+   // The running pass, or null.
+   static SceneLighting* getCurrentPass();
+   // $SceneLighting::lightingProgress: 0 .. 0.5 in the base phase, .. 1 in
+   // the kit phase, 0 again when the pass object goes.
+   static F32 getProgress();
+   // The end of every pass: trims the cache folder, refreshes the interior
+   // light-map textures and calls the callback.
+   static void finishPass(bool refreshInteriors);
+
+   SceneLighting();
+   ~SceneLighting() override;
+   void onRemove() override;
+
+   // Gathers lights and objects, restores from the cache or prepares the
+   // lighting and posts the first step; false when no steps run.
+   bool lightMission(U32 flags);
+   // One step (the event's handler).
+   void processEvent(S32 step, S32 index, S32 subIndex);
+   // The cache file: restore every proxy / store every proxy.
+   bool loadCache();
+   bool saveCache();
+
+   std::vector<std::unique_ptr<ObjectProxy>> sceneObjects;
+   // The proxies the current phase works on (not owned).
+   std::vector<ObjectProxy*> litObjects;
+   Vector<SceneLight*> lights;
+   U32 passStartTime = 0;
+   U32 objectStartTime = 0;
+   std::string cacheFileName;
+
+private:
+   void postStep(S32 step, S32 index, S32 subIndex = -1);
+   void repaint();
+   bool isTerrainProxy(const ObjectProxy* proxy) const;
+   static bool isInterior(const SceneObject* object);
+   void gatherObjects();
+   void setBaseProgress(S32 light, S32 object);
+   void setKitProgress(S32 light, S32 object);
+   F32 secondsSince(U32 start) const;
+   void printObjectLine(const char* indent, S32 object);
+
+   void stepStart();
+   void stepBaseStart();
+   void stepBaseLight(S32 light);
+   void stepBaseObject(S32 light, S32 object);
+   void stepBaseNextLight(S32 light);
+   void stepKitStart();
+   void stepKitObject(S32 object);
+   void stepKitLightSlice(S32 light, S32 object);
+   void stepKitObjectDone(S32 object);
+   void stepComplete();
+};
+
+// One step of a pass, posted to the SceneLighting object; dropped with it.
+class lxSceneLightingProcessEvent : public SimEvent
+{
+public:
+   lxSceneLightingProcessEvent(S32 step, S32 index, S32 subIndex)
+      : mStep(step), mIndex(index), mSubIndex(subIndex)
+   {
+   }
+   void run(SimObject* object) override;
+
+private:
+   S32 mStep;
+   S32 mIndex;
+   S32 mSubIndex;
 };

@@ -16,6 +16,7 @@
 #include "terrain/terrRender.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 IMPLEMENT_CO_NETOBJECT_V1(TerrainBlock);
@@ -423,6 +424,33 @@ bool TerrainBlock::rebuildMaterials()
    }
    mLightMapTexture = nullptr;
    mBlender->updateOpacityMaps();
+   return true;
+}
+
+void TerrainBlock::setLightMap(std::unique_ptr<GBitmap> map)
+{
+   mLightMap = std::move(map);
+   mLightMapTexture = nullptr;
+}
+
+bool TerrainBlock::sampleLightMap(const RayInfo& hit, ColorF* colour)
+{
+   const F32 size = getBlockWorldSize();
+   if (!mLightMap || !colour || size <= 0.0f || !mLightMap->getWidth() || !mLightMap->getHeight())
+      return false;
+   auto coordinate = [size](F32 world, U32 texels) {
+      F32 t = (world + size * 0.5f) / size;
+      t -= std::floor(t);
+      if (!std::isfinite(t))
+         t = 0.0f;
+      return std::min(U32(t * F32(texels)), texels - 1);
+   };
+   ColorI c;
+   if (!mLightMap->getColor(coordinate(hit.point.x, mLightMap->getWidth()),
+                            coordinate(hit.point.y, mLightMap->getHeight()), c))
+      return false;
+   *colour = ColorF(c.red / 255.0f * 2.0f, c.green / 255.0f * 2.0f, c.blue / 255.0f * 2.0f,
+                    c.alpha / 255.0f * 2.0f);
    return true;
 }
 

@@ -79,6 +79,11 @@ public:
    TerrainBlender* getBlender() const { return mBlender.get(); }
    GFXTexHandle getLightMapTexture();
    GBitmap* getLightMap() const { return mLightMap.get(); }
+   // Takes a new light map (the lighting pass); its texture is made anew.
+   void setLightMap(std::unique_ptr<GBitmap> map);
+   // The light map's colour under a ray's hit, doubled (the ground light of
+   // objects standing on the block); false without a light map.
+   bool sampleLightMap(const RayInfo& hit, ColorF* colour) override;
    static void onDeviceEvent(U32 eventCode, void* userData);
 
    // --- surface queries (object space; false on a hole) ------------------------------

@@ -579,3 +579,40 @@ TEST_F(AtlasInstance2Test, TheScriptInterfaceRegistersBothClassesToolsAndVariabl
    EXPECT_NE(nullptr, GFXTextureProfile::find("AtlasClipMapTextureRTProfile"));
 }
 } // namespace
+
+// The light map answers the colour under a hit: its render object-space x
+// and y over the box's width and depth, kept inside the map.
+TEST_F(AtlasInstance2Test, TheLightMapAnswersTheColourUnderAHit)
+{
+   GhostAtlasInstance2* client = make<GhostAtlasInstance2>(Unique, "", 64);
+   ASSERT_NE(nullptr, client);
+   // A light map that keeps its bitmap, as the lighting's cache makes one.
+   auto* made = new GBitmap(64, 64, false, GFXFormatR8G8B8);
+   std::memset(made->getWritableBits(), 0, size_t(64) * 64 * 3);
+   made->setColor(16, 48, ColorI(10, 20, 30, 255));
+   made->setColor(63, 0, ColorI(200, 100, 50, 255));
+   client->setLightMap(GFXTexHandle(made, &GFXDefaultPersistentProfile, true));
+   ASSERT_TRUE(client->getLightMap() && client->getLightMap()->getBitmap());
+   const Box3F& box = client->getObjBox();
+   const F32 width = box.maxExtents.x - box.minExtents.x, depth = box.maxExtents.y - box.minExtents.y;
+   const struct
+   {
+      F32 u, v;
+      ColorI want;
+   } cases[] = {
+       {16.5f / 64, 48.5f / 64, ColorI(10, 20, 30, 255)},
+       {17.5f / 64, 48.5f / 64, ColorI(0, 0, 0, 255)},
+       // Beyond the box: the nearest edge texel.
+       {1.5f, -0.5f, ColorI(200, 100, 50, 255)},
+   };
+   for (const auto& c : cases)
+   {
+      RayInfo hit;
+      client->getRenderTransform().mulPoint(Point3F(c.u * width, c.v * depth, 0), hit.point);
+      ColorF colour;
+      ASSERT_TRUE(client->sampleLightMap(hit, &colour));
+      EXPECT_NEAR(c.want.red / 255.0f, colour.red, 1e-6f) << c.u << "," << c.v;
+      EXPECT_NEAR(c.want.green / 255.0f, colour.green, 1e-6f) << c.u << "," << c.v;
+      EXPECT_NEAR(c.want.blue / 255.0f, colour.blue, 1e-6f) << c.u << "," << c.v;
+   }
+}

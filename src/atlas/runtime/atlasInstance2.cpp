@@ -10,6 +10,7 @@
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "gfx/texture/gfxTextureProfile.h"
@@ -21,6 +22,8 @@
 #include "sim/container.h"
 #include "sim/net/netConnection.h"
 
+#include <algorithm>
+#include <cmath>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -335,6 +338,27 @@ void AtlasInstance2::unpackUpdate(NetConnection* connection, BitStream* stream)
 }
 
 // --- collision --------------------------------------------------------------------------------
+
+bool AtlasInstance2::sampleLightMap(const RayInfo& hit, ColorF* colour)
+{
+   GBitmap* bitmap = mLightMap.getBitmap();
+   if (!bitmap || !colour || !bitmap->getWidth() || !bitmap->getHeight())
+      return false;
+   Point3F local;
+   getRenderWorldTransform().mulPoint(hit.point, local);
+   auto texel = [](F32 value, F32 extent, U32 size) {
+      F32 t = extent > 0.0f ? value / extent : 0.0f;
+      t = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
+      return std::min(U32(t * F32(size)), size - 1);
+   };
+   const Point3F extent = mObjBox.maxExtents - mObjBox.minExtents;
+   ColorI c;
+   if (!bitmap->getColor(texel(local.x, extent.x, bitmap->getWidth()),
+                         texel(local.y, extent.y, bitmap->getHeight()), c))
+      return false;
+   *colour = ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f);
+   return true;
+}
 
 bool AtlasInstance2::castRay(const Point3F& start, const Point3F& end, RayInfo* info)
 {

@@ -51,6 +51,10 @@ public:
    void collectConvexes(const Box3F& box, Convex* convex) override;
    bool buildPolyList(AbstractPolyList* list, const Box3F& box, const SphereF& sphere) override;
    bool castRay(const Point3F& start, const Point3F& end, RayInfo* info) override;
+   // The light map's colour under a ray's hit: the hit in render object
+   // space over the object box's width and depth (each kept in 0..1); false
+   // while the light map has no bitmap.
+   bool sampleLightMap(const RayInfo& hit, ColorF* colour) override;
    void renderObject(SceneState* state, RenderInst* inst) override;
    bool prepareRender(SceneState* state, U32 stateKey, U32 startZone, bool modifyBaseState) override;
 
@@ -71,6 +75,8 @@ public:
    AtlasFile* getFile() const { return mFile.getObject(); }
    AtlasClipMapBatcher& getBatcher() { return mBatcher; }
    GFXTextureObject* getLightMap() const { return mLightMap; }
+   // A light map made elsewhere (the lighting's cache keeps its bitmap).
+   void setLightMap(const GFXTexHandle& lightMap) { mLightMap = lightMap; }
    S32 getLightMapSize() const { return mLightMapSize; }
    void setLightMapDirty() { mLightMapDirty = true; }
    StringTableEntry getAtlasFileName() const { return mAtlasFileName; }

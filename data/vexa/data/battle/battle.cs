@@ -12,7 +12,9 @@
 //      player of the match; the host binds the connection to it);
 //   match start (and the set-up):  replicateFoliage();  the trees.
 //   the camera arrived, on every client:  startBattleAmbience();  the
-//      battle map's background sound, which each client plays itself.
+//      battle map's background sound, which each client plays itself;
+//      lightBattleScene();  the mission's baked light (the lighting pass or
+//      its cache file), its progress shown at the foot of the view.
 //
 // The host gives every player's connection a strategy camera as its control
 // object and the player's team. One UDP port serves the battle and the game
@@ -344,6 +346,11 @@ function ThaumarchsConnection::initialControlSet(%this)
 {
    placeBattleCamera();
    startBattleAmbience();
+   if (isObject(%this) && !%this.sceneLit)
+   {
+      %this.sceneLit = true;
+      lightBattleScene();
+   }
    if (isObject(PlayGui) && !isObject(GUI_Assembly) && !isObject(GUI_Precautions))
    {
       Canvas.setContent(PlayGui);
@@ -372,24 +379,77 @@ function ThaumarchsConnection::onConnectionError(%this, %message)
                 LanguageParser::getPhrase("network_battleconnectionerror"));
 }
 
-// The battle map's background sound: "<mission>_ambience.cs" beside the
-// mission, when there is one, makes the group "AmbientAudioSet" and starts
-// what it holds. The mission is the one this client hosts, else the match's
-// map.
-function startBattleAmbience()
+// The battle's mission on this client: the one it hosts, else the match's
+// map; "" when there is none or its name could leave the missions folder.
+function battleMissionName()
 {
-   stopBattleAmbience();
    %mission = $Battle::Mission;
    %match = ServerCoupling::getMatch();
    if (%mission $= "" && isObject(%match))
       %mission = %match.getMapName();
-   if (%mission $= "" || stripChars(%mission, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_") !$= "")
+   if (stripChars(%mission, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_") !$= "")
+      return "";
+   return %mission;
+}
+
+// The battle map's background sound: "<mission>_ambience.cs" beside the
+// mission, when there is one, makes the group "AmbientAudioSet" and starts
+// what it holds.
+function startBattleAmbience()
+{
+   stopBattleAmbience();
+   %mission = battleMissionName();
+   if (%mission $= "")
       return false;
    %file = "vexa/data/missions/" @ %mission @ "_ambience.cs";
    if (!isFile(%file))
       return false;
    exec(%file);
    return isObject(AmbientAudioSet);
+}
+
+// The mission's baked light, once the camera (and with it the mission's
+// terrain) is here: the lighting pass, or the light-cache file an earlier
+// pass left beside the mission, while a thin bar at the foot of the battle
+// view follows $SceneLighting::lightingProgress.
+function lightBattleScene()
+{
+   %mission = battleMissionName();
+   if (%mission $= "")
+      return false;
+   $Client::MissionFile = "vexa/data/missions/" @ %mission @ ".mis";
+   showBattleLightingBar();
+   return lightScene("onBattleSceneLit");
+}
+
+function showBattleLightingBar()
+{
+   if (!isObject(PlayGui) || isObject(BattleLightingBar))
+      return;
+   if (!isObject(BattleLightingBarProfile))
+      new GuiControlProfile(BattleLightingBarProfile)
+      {
+         opaque = false;
+         fillColor = "235 205 120 220";
+      };
+   %extent = PlayGui.getExtent();
+   %bar = new GuiProgressCtrl(BattleLightingBar)
+   {
+      profile = BattleLightingBarProfile;
+      horizSizing = "width";
+      vertSizing = "top";
+      position = "0" SPC getWord(%extent, 1) - 4;
+      extent = getWord(%extent, 0) SPC 4;
+      variable = "$SceneLighting::lightingProgress";
+   };
+   PlayGui.add(%bar);
+}
+
+// The lighting is done (also when it came from the cache or did not run).
+function onBattleSceneLit()
+{
+   if (isObject(BattleLightingBar))
+      BattleLightingBar.delete();
 }
 
 // Removing the sounds stops them.
