@@ -1,6 +1,7 @@
 #include "lighting/lxLightingModel.h"
 
 #include "console/console.h"
+#include "console/consoleObject.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/texture/gfxTextureManager.h"
 #include "gfx/texture/gfxTextureProfile.h"

@@ -3,13 +3,16 @@
 #include "lighting/sceneLighting.h"
 
 #include "console/console.h"
+#include "core/fileStream.h"
 #include "core/resManager.h"
 #include "game/connection/gameConnection.h"
 #include "game/gameFunctions.h"
 #include "gui/core/guiCanvas.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
+#include "lighting/interiorProxy.h"
 #include "lighting/lightManager.h"
+#include "lighting/lxPlanarLightMap.h"
 #include "lighting/terrainProxy.h"
 #include "platform/platformFile.h"
 #include "platform/platformTimer.h"
@@ -151,6 +154,7 @@ void SceneLighting::finishPass(bool refreshInteriors)
 {
    SceneLighting* pass = gCurrentPass;
    LightCache::purgeCacheFiles(pass ? pass->cacheFileName.c_str() : "");
+   lxPlanarLightMap::clearShadowCasters();
    const bool vertex = vertexLighting();
    if (refreshInteriors && vertex == gVertexLightingAtStart)
    {
@@ -189,9 +193,7 @@ void SceneLighting::gatherObjects()
       std::unique_ptr<ObjectProxy> proxy;
       if (object->getType() & InteriorObjectType)
       {
-         if (!gInteriorProxyFactory)
-            continue;
-         proxy.reset(gInteriorProxyFactory(object));
+         proxy.reset(gInteriorProxyFactory ? gInteriorProxyFactory(object) : createInteriorProxyForPass(object));
       }
       else if (auto* block = dynamic_cast<TerrainBlock*>(object))
          proxy = std::make_unique<TerrainProxy>(block);

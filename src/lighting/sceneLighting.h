@@ -104,9 +104,9 @@ public:
    // source with Platform::setTickCountSource).
    static U32 now();
 
-   // The interiors' proxies come from the interior lighting, which installs
-   // its factory once (e.g. from a static initialiser of its own file):
-   // without one interiors are not lit. The factory gets each object of the
+   // The interiors' proxies come from a factory: by default the interior
+   // lighting's (createInteriorProxyForPass); tests may install their own,
+   // null restores the default. The factory gets each object of the
    // interior type and returns a new proxy (the pass owns it) or null to
    // skip the object. The pass stores and restores an interior proxy
    // through an InteriorChunk, lists it in the base phase and applies every

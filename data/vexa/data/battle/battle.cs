@@ -418,6 +418,12 @@ function lightBattleScene()
    if (%mission $= "")
       return false;
    $Client::MissionFile = "vexa/data/missions/" @ %mission @ ".mis";
+   // Two march steps a light-map lexel: the ground's hill shadows are as
+   // sharp as its light map shows them, and the first battle on a mission
+   // starts in a fraction of the default level's time. A player's own
+   // setting stands.
+   if ($pref::sceneLighting::terrainGenerateLevel $= "")
+      $pref::sceneLighting::terrainGenerateLevel = 1;
    showBattleLightingBar();
    return lightScene("onBattleSceneLit");
 }
