@@ -248,7 +248,7 @@ TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
    eval("new GuiCursor(EditorArrowCursor);"); // the terrain editor needs its arrow
    for (const char* className : {"GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "TerrainEditor",
                                  "DbgFileView", "GuiMenuBar", "GuiEditCtrl", "GuiInspector",
-                                 "GuiInspectorGroup", "GuiInspectorDynamicGroup"})
+                                 "GuiInspectorGroup", "GuiInspectorDynamicGroup", "ShowTSCtrl"})
    {
       SCOPED_TRACE(className);
       eval(std::string("function Doomed::onWake(%this) { %this.delete(); }"
