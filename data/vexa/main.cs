@@ -60,6 +60,18 @@ function OnStart()
       if (editMission(%mission))
          return;
    }
+   // "--show FILE": the shape viewer on that shape file; given a folder,
+   // its open dialog lists that folder's shapes.
+   %shape = switchArgument("--show");
+   if (%shape !$= "")
+   {
+      showTool();
+      if (isFile(%shape))
+         showShapeLoad(%shape);
+      else
+         showOpenFolder(%shape);
+      return;
+   }
    loadingStep(0.1, "loading_start");
    schedule($Startup::StepDelay, 0, "startInterface");
 }
@@ -67,14 +79,28 @@ function OnStart()
 // The argument after "--edit" on the command line; "" without one.
 function editArgument()
 {
+   return switchArgument("--edit");
+}
+
+// The argument after a switch on the command line; "" without one.
+function switchArgument(%switch)
+{
    for (%i = 1; %i < $Game::argc; %i++)
-      if ($Game::argv[%i] $= "--edit")
+      if ($Game::argv[%i] $= %switch)
       {
          if (%i + 1 < $Game::argc)
             return $Game::argv[%i + 1];
-         error("--edit needs a mission file.");
+         error(%switch @ " needs a file.");
       }
    return "";
+}
+
+// The shape viewer's screen (shapeViewer.ed.cs); the console opens it too.
+function showTool()
+{
+   if (!isFunction("showOpenViewer"))
+      exec("./client/editor/shapeViewer.ed.cs");
+   showOpenViewer();
 }
 
 function startInterface()

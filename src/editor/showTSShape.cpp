@@ -141,6 +141,7 @@ void ShowTSShape::setPosition(const Point3F& point)
    mCentre = at + (mInstance ? mInstance->getShape()->center : Point3F(0, 0, 0));
    mTransform.setPosition(at);
    setTransform(mTransform);
+   setRenderTransform(mTransform); // drawn where it stands: the viewer has no interpolation
 }
 
 void ShowTSShape::transformBy(const MatrixF& matrix)

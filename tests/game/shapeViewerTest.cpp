@@ -124,6 +124,7 @@ TEST_F(ShapeViewerTest, LoadingRunsTheCompiledScriptsFirstAndOrbitsTheShape)
    EXPECT_EQ("1", eval("return showSet.getCount();"));
    // 20 units in front of the camera (at 10 10 10, looking along +y).
    EXPECT_NEAR(30.0f, shape->getCentre().y, 1e-4f);
+   EXPECT_NEAR(30.0f, shape->getRenderTransform().getPosition().y, 1e-4f); // drawn there too
    EXPECT_EQ(&shape->getCentre(), viewer().orbitPoint);
    const F32 radius = shape->getRadius();
    EXPECT_GT(radius, 4.0f);
