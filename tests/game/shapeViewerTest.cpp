@@ -210,7 +210,11 @@ TEST_F(ShapeViewerTest, TheDetailSliderPicksTheDetailAndItsFraction)
    eval("new ShowTSCtrl(ShowView) { position = \"0 0\"; extent = \"800 600\"; };");
    auto* view = dynamic_cast<ShowTSCtrl*>(Sim::findObject("ShowView"));
    ASSERT_TRUE(view);
+   mDevice->clearLog();
    view->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+   // The bar's twelve triangles are drawn.
+   EXPECT_FALSE(mDevice->recordsOf(GFXRecord::DrawIndexed).empty() &&
+                mDevice->recordsOf(GFXRecord::Draw).empty());
    EXPECT_EQ(1, shape->getInstance()->getCurrentDetail());
    EXPECT_FLOAT_EQ(0.75f, shape->getInstance()->getCurrentIntraDetail());
    EXPECT_NEAR(1.57075f, view->getLastCameraQuery().fov, 1e-6f);
