@@ -23,6 +23,13 @@
 if (!isObject(EditorPanelProfile))
    exec("./editorGui.ed.cs");
 
+// The screen and its 3D view draw no fill of their own: the view shows the
+// scene over the canvas's cleared background.
+new GuiControlProfile(ShowViewProfile)
+{
+   opaque = false;
+};
+
 $Show::PanelWidth = 220;
 $Show::RowHeight = 20;
 $Show::DialogWidth = 440;
@@ -63,7 +70,7 @@ function createShapeViewerGui()
    %height = getWord(Canvas.getExtent(), 1);
    new GuiControl(ShapeViewerGui)
    {
-      profile = EditorPanelProfile;
+      profile = ShowViewProfile;
       horizSizing = "width";
       vertSizing = "height";
       position = "0 0";
@@ -71,7 +78,7 @@ function createShapeViewerGui()
    };
    ShapeViewerGui.add(new ShowTSCtrl(ShowView)
    {
-      profile = EditorPanelProfile;
+      profile = ShowViewProfile;
       horizSizing = "width";
       vertSizing = "height";
       position = "0 0";
