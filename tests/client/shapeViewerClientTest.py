@@ -14,17 +14,17 @@ import glob
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(SOURCE, "tools"))
 from clientTimeLimit import compile_and_measure  # noqa: E402
+from editorClientTest import Editor  # noqa: E402
 from gladeHost import run_in_temporary_folder  # noqa: E402
-from launchClientTest import fail, read, start_xvfb, wait_for  # noqa: E402
-from shotPixels import png_complete, read_png  # noqa: E402
+from launchClientTest import read, wait_for  # noqa: E402
 
 FOLDER = "vexa/data/shapes/viewer"
 TOOLS = ("makeSounds.py", "makeEditorCursorArt.py", "makeGuiTreeArt.py", "makeViewerShapes.py")
@@ -45,62 +45,16 @@ def is_red(p):
     return p[0] > 120 and p[1] < 60 and p[2] < 60
 
 
-class Viewer:
-    """The client on its Xvfb screen and the X input that drives it."""
+class Viewer(Editor):
+    """The client on its Xvfb screen and the X input that drives it; the
+    shots, waits and stop are the editor test's."""
 
     def __init__(self, client, root, limit):
-        self.root, self.limit = root, limit
-        self.console = os.path.join(root, "console.log")
-        self.xvfb, display = start_xvfb(root, limit.scaled(20))
-        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
-                   ALSOFT_LOGLEVEL="0", XDG_CACHE_HOME=os.path.join(root, ".cache"))
-        with open(os.path.join(root, "out.txt"), "w") as out:
-            self.process = subprocess.Popen([client, "--show", FOLDER], cwd=root, env=env,
-                                            stdout=out, stderr=subprocess.STDOUT)
-        os.environ["DISPLAY"] = display
-        from xinput import XInput
-        self.x = XInput()
-        self.shots = 0
-
-    def wait_logged(self, text, seconds):
-        if not wait_for(lambda: text in read(self.console), seconds):
-            self.fail("the client did not log %r" % text)
-
-    def fail(self, message):
-        fail(message, os.path.join(self.root, "out.txt"), self.console)
-
-    def shoot(self):
-        self.shots += 1
-        path = os.path.join(self.root, "shot%d.png" % self.shots)
-        partial = path + ".part.png"
-        subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root",
-                        "PNG24:" + partial], check=True, timeout=self.limit.scaled(30))
-        os.rename(partial, path)
-        if not png_complete(path):
-            self.fail("the shot %s is not complete" % path)
-        return read_png(path)
-
-    def shot_until(self, condition, what, seconds):
-        found = []
-
-        def shown():
-            found[:] = [self.shoot()]
-            return condition(found[0])
-        if not wait_for(shown, seconds):
-            self.fail("no shot showed %s" % what)
-        return found[0]
+        super().__init__(client, root, limit, ("--show", FOLDER))
 
     def click_at(self, x, y):
         self.x.move(x, y)
         self.x.click()
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGCONT)
-            self.process.kill()
-            self.process.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait()
 
 
 # --- finding the screen in a shot ----------------------------------------------------------
