@@ -8,10 +8,6 @@
 
 #include "console/simObjects/simSet.h"
 #include "editor/shapeViewer.h"
-#include "gfx/renderInstance/renderInstMgr.h"
-#include "sceneGraph/detailManager.h"
-#include "sceneGraph/sceneGraph.h"
-#include "sceneGraph/sceneRoot.h"
 #include "shapes/tsShape.h"
 #include "shapes/tsShapeInstance.h"
 
@@ -25,17 +21,15 @@ namespace
 {
 const std::string kShip = std::string(THAUM_FIXTURES) + "/editor/ship.dts";
 
-class ShapeViewerTest : public testing::Test
+// The 3D view tests' world (a recording device and both scenes) with a data
+// root of its own holding common/test/ship.dts and its compiled scripts.
+class ShapeViewerTest : public GameViewTest
 {
 protected:
    static void SetUpTestSuite()
    {
-      startConsoleAndSimulation();
+      GameViewTest::SetUpTestSuite();
       TSShape::initStatics();
-      gClientSceneGraph = new SceneGraph(true);
-      gClientSceneRoot = new SceneRoot;
-      gClientSceneGraph->addObjectToScene(gClientSceneRoot);
-      DetailManager::init();
       root = new TempDir;
       const std::filesystem::path folder = std::filesystem::path(root->path()) / "common" / "test";
       std::filesystem::create_directories(folder);
@@ -57,19 +51,14 @@ protected:
    }
    static void TearDownTestSuite()
    {
-      DetailManager::shutdown();
-      gClientSceneGraph->removeObjectFromScene(gClientSceneRoot);
-      delete gClientSceneRoot;
-      delete gClientSceneGraph;
-      gClientSceneRoot = nullptr;
-      gClientSceneGraph = nullptr;
-      stopConsoleAndSimulation();
       ResManager::destroy();
       std::filesystem::current_path(saved);
       delete root;
+      GameViewTest::TearDownTestSuite();
    }
    void SetUp() override
    {
+      GameViewTest::SetUp();
       registerShapeViewerFunctions();
       eval("$loadOrder = \"\";");
    }
@@ -80,14 +69,9 @@ protected:
                                "ambV", "diffH", "diffS", "diffV"})
          if (SimObject* object = Sim::findObject(name))
             object->deleteObject();
-      if (mDevice)
-      {
-         gRenderInstManager.shutdown();
-         GFXDevice::destroyAll();
-      }
+      GameViewTest::TearDown();
    }
 
-   static std::string eval(const std::string& script) { return Con::evaluate(script.c_str()); }
    static ShapeViewer::State& viewer() { return ShapeViewer::state(); }
 
    ShowTSShape* load()
@@ -96,22 +80,8 @@ protected:
       return viewer().current;
    }
 
-   void openDevice()
-   {
-      mDevice = new GFXRecordingDevice;
-      GFXDevice::setActive(S32(mDevice->getDeviceIndex()));
-      mDevice->enumerateVideoModes();
-      GFXVideoMode mode;
-      mode.width = 800;
-      mode.height = 600;
-      ConsoleCapture quiet;
-      mDevice->init(mode);
-      gRenderInstManager.init();
-   }
-
    static TempDir* root;
    static std::filesystem::path saved;
-   GFXRecordingDevice* mDevice = nullptr;
 };
 TempDir* ShapeViewerTest::root = nullptr;
 std::filesystem::path ShapeViewerTest::saved;
@@ -200,7 +170,6 @@ TEST_F(ShapeViewerTest, TheListsFollowTheThreadsAndSequences)
 
 TEST_F(ShapeViewerTest, TheDetailSliderPicksTheDetailAndItsFraction)
 {
-   openDevice();
    eval("new GuiSliderCtrl(showDetailSlider) { extent = \"100 20\"; };");
    ShowTSShape* shape = load();
    ASSERT_TRUE(shape);
