@@ -38,6 +38,7 @@ python3 tools/makeGladePaths.py "$root"
 python3 tools/makeAudioMaps.py "$root"
 python3 tools/makeProjectileShapes.py "$root"
 python3 tools/makeIslandShapes.py "$root"
+python3 tools/makeViewerShapes.py "$root"
 python3 tools/makeHeroShapes.py "$root"
 python3 tools/makeInteriors.py "$root"
 art=build/art

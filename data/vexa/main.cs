@@ -63,6 +63,18 @@ function OnStart()
    // "--models": the model viewer instead of the title screen.
    if (modelViewerAsked() && startModelViewer())
       return;
+   // "--show FILE": the shape viewer on that shape file; given a folder,
+   // its open dialog lists that folder's shapes.
+   %shape = switchArgument("--show");
+   if (%shape !$= "")
+   {
+      showTool();
+      if (isFile(%shape))
+         showShapeLoad(%shape);
+      else
+         showOpenFolder(%shape);
+      return;
+   }
    loadingStep(0.1, "loading_start");
    schedule($Startup::StepDelay, 0, "startInterface");
 }
@@ -97,14 +109,28 @@ function startModelViewer()
 // The argument after "--edit" on the command line; "" without one.
 function editArgument()
 {
+   return switchArgument("--edit");
+}
+
+// The argument after a switch on the command line; "" without one.
+function switchArgument(%switch)
+{
    for (%i = 1; %i < $Game::argc; %i++)
-      if ($Game::argv[%i] $= "--edit")
+      if ($Game::argv[%i] $= %switch)
       {
          if (%i + 1 < $Game::argc)
             return $Game::argv[%i + 1];
-         error("--edit needs a mission file.");
+         error(%switch @ " needs a file.");
       }
    return "";
+}
+
+// The shape viewer's screen (shapeViewer.ed.cs); the console opens it too.
+function showTool()
+{
+   if (!isFunction("showOpenViewer"))
+      exec("./client/editor/shapeViewer.ed.cs");
+   showOpenViewer();
 }
 
 function startInterface()

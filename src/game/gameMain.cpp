@@ -257,6 +257,7 @@ bool initGame(S32 argc, const char** argv)
    CollisionTest::registerVars();
    ClientFrameHooks hooks;
    hooks.setCollisionTestCamera = &CollisionTest::collide;
+   hooks.advanceShapeViewer = &ShapeViewer::advance;
    setClientFrameHooks(hooks);
    for (const auto& mask : kTypeMasks)
    {

@@ -77,14 +77,14 @@ def lay_out(root):
 class Editor:
     """The client on its Xvfb screen and the X input that drives it."""
 
-    def __init__(self, client, root, limit, mission=MISSION):
+    def __init__(self, client, root, limit, mission=MISSION, arguments=None):
         self.root, self.limit = root, limit
         self.console = os.path.join(root, "console.log")
         self.xvfb, display = start_xvfb(root, limit.scaled(20))
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", ALSOFT_DRIVERS="null",
                    ALSOFT_LOGLEVEL="0", XDG_CACHE_HOME=os.path.join(root, ".cache"))
         with open(os.path.join(root, "out.txt"), "w") as out:
-            self.process = subprocess.Popen([client, "--edit", mission], cwd=root, env=env,
+            self.process = subprocess.Popen([client, *(arguments or ("--edit", mission))], cwd=root, env=env,
                                             stdout=out, stderr=subprocess.STDOUT)
         os.environ["DISPLAY"] = display
         from xinput import XInput

@@ -249,7 +249,7 @@ TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
    for (const char* className : {"GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "TerrainEditor",
                                  "DbgFileView", "GuiMenuBar", "GuiEditCtrl", "GuiInspector",
                                  "GuiInspectorGroup", "GuiInspectorDynamicGroup", "GuiModelViewer",
-                                 "ModelCtrl", "ImagesCtrl", "StatisticsCtrl"})
+                                 "ModelCtrl", "ImagesCtrl", "StatisticsCtrl", "ShowTSCtrl"})
    {
       SCOPED_TRACE(className);
       eval(std::string("function Doomed::onWake(%this) { %this.delete(); }"

@@ -181,6 +181,7 @@ const char* const kControlClasses[] = {
     // The tool controls.
     "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "TerrainEditor", "DbgFileView",
     "GuiControlListPopUp", "GuiMenuBar", "GuiEditCtrl", "GuiEditorRuler", "GuiTerrPreviewCtrl",
+    "ShowTSCtrl",
     "GuiInspector", "GuiInspectorGroup", "GuiInspectorDynamicGroup", "GuiInspectorField",
     "GuiInspectorDynamicField", "GuiInspectorTypeEnum", "GuiInspectorTypeGuiProfile",
     "GuiInspectorTypeCheckBox", "GuiInspectorTypeFileName", "GuiInspectorTypeColor",
