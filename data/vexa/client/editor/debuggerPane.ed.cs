@@ -12,14 +12,7 @@ function createDebuggerSourcePane()
 {
    %width = getWord(Canvas.getExtent(), 0);
    %height = getWord(Canvas.getExtent(), 1);
-   new GuiControl(DebuggerSourceLayer)
-   {
-      profile = GuiModelessDialogProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = %width SPC %height;
-   };
+   editorCanvasLayer(DebuggerSourceLayer, GuiModelessDialogProfile);
    %window = new GuiWindowCtrl(DebuggerSourceWindow)
    {
       profile = GuiWindowProfile;

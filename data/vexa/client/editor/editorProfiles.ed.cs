@@ -129,21 +129,6 @@ new GuiControlProfile(DbgFileViewProfile)
    canKeyFocus = true;
 };
 
-// The pickers' lists and the directory tree.
-new GuiControlProfile(EditorPickerListProfile)
-{
-   opaque = true;
-   fillColor = "250 250 250 255";
-   fillColorHL = "150 180 240 255";
-   fontType = "Arial";
-   fontSize = 14;
-   fontColor = "0 0 0 255";
-   fontColorHL = "0 0 0 255";
-   fontColorSEL = "0 0 0 255";
-   canKeyFocus = true;
-   modal = true;
-};
-
 // The buttons of the editors' windows.
 new GuiControlProfile(EditorWindowButtonProfile : GuiInspectorTypeFileNameProfile)
 {
@@ -211,5 +196,19 @@ function editorWindow(%name, %position, %extent, %title, %canMove)
       canMaximize = false;
       resizeWidth = false;
       resizeHeight = false;
+   };
+}
+
+// A control covering the canvas and following its size: an editor's screen,
+// or the layer a window is pushed on.
+function editorCanvasLayer(%name, %profile)
+{
+   return new GuiControl(%name)
+   {
+      profile = %profile;
+      horizSizing = "width";
+      vertSizing = "height";
+      position = "0 0";
+      extent = Canvas.getExtent();
    };
 }

@@ -170,14 +170,7 @@ function createGuiEditor()
 {
    %width = getWord(Canvas.getExtent(), 0);
    %height = getWord(Canvas.getExtent(), 1);
-   new GuiControl(GuiEditorGui)
-   {
-      profile = GuiEditorBackProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = %width SPC %height;
-   };
+   editorCanvasLayer(GuiEditorGui, GuiEditorBackProfile);
    GuiEditorGui.add(createGuiEditorMenuBar(%width));
    GuiEditorGui.add(new GuiControlListPopUp(GuiEditorClassList)
    {
@@ -270,10 +263,11 @@ function createGuiEditorMenuBar(%width)
    %bar.addMenuItem(1, LanguageParser::getPhrase("editor_menu_open"), 1);
    %bar.addMenuItem(1, LanguageParser::getPhrase("editor_menu_save"), 2);
    %bar.addMenu(LanguageParser::getPhrase("editor_menu_layout"), 2);
-   %layouts = "left centre right top bottom vspace hspace";
+   // The phrases of justify's modes 0 to 6.
+   %layouts = "editor_justify_left editor_justify_centre editor_justify_right editor_justify_top " @
+              "editor_justify_bottom editor_justify_vspace editor_justify_hspace";
    for (%mode = 0; %mode < 7; %mode++)
-      %bar.addMenuItem(2, LanguageParser::getPhrase("editor_justify_" @ getWord(%layouts, %mode)),
-                       %mode);
+      %bar.addMenuItem(2, LanguageParser::getPhrase(getWord(%layouts, %mode)), %mode);
    %bar.addMenu(LanguageParser::getPhrase("editor_menu_order"), 3);
    %bar.addMenuItem(3, LanguageParser::getPhrase("editor_order_front"), 1);
    %bar.addMenuItem(3, LanguageParser::getPhrase("editor_order_back"), 2);

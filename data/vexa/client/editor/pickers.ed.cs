@@ -32,15 +32,7 @@ function editorPickerWindow(%name, %title, %width, %height)
    editorPickerClose(%name);
    %x = (getWord(Canvas.getExtent(), 0) - %width) / 2;
    %y = (getWord(Canvas.getExtent(), 1) - %height) / 2;
-   %layerName = %name @ "Layer";
-   %layer = new GuiControl(%layerName)
-   {
-      profile = GuiModelessDialogProfile;
-      horizSizing = "width";
-      vertSizing = "height";
-      position = "0 0";
-      extent = Canvas.getExtent();
-   };
+   %layer = editorCanvasLayer(%name @ "Layer", GuiModelessDialogProfile);
    %window = editorWindow(%name, mFloor(%x) SPC mFloor(%y), %width SPC %height, %title, true);
    %layer.add(%window);
    Canvas.pushDialog(%layer, 90);
@@ -77,7 +69,7 @@ function getLoadFilename(%filter, %callback, %current)
    %treeScroll = editorScrollView("", "8 28", "200 282", "dynamic");
    %treeScroll.add(new GuiDirectoryTreeCtrl(EditorFilePickerTree)
    {
-      profile = EditorPickerListProfile;
+      profile = GuiTreeViewProfile;
       position = "0 0";
       extent = "180 20";
    });
@@ -85,7 +77,7 @@ function getLoadFilename(%filter, %callback, %current)
    %listScroll = editorScrollView("", "216 28", "296 282", "alwaysOff");
    %listScroll.add(new GuiDirectoryFileListCtrl(EditorFilePickerList)
    {
-      profile = EditorPickerListProfile;
+      profile = GuiListBoxProfile;
       position = "0 0";
       extent = "276 20";
    });
@@ -147,16 +139,15 @@ function editorColorPicker(%current, %callback, %top)
       position = "208 32";
       extent = "80 80";
    });
-   %channels = "red green blue alpha";
+   %channels = "editor_picker_red editor_picker_green editor_picker_blue editor_picker_alpha";
    for (%i = 0; %i < 4; %i++)
    {
-      %channel = getWord(%channels, %i);
       %window.add(new GuiTextCtrl()
       {
          profile = EditorPickerTextProfile;
          position = 8 SPC 32 + %i * 40;
          extent = "60 20";
-         text = LanguageParser::getPhrase("editor_picker_" @ %channel);
+         text = LanguageParser::getPhrase(getWord(%channels, %i));
       });
       %value = getWord(%current, %i);
       if (%value $= "")
@@ -168,10 +159,11 @@ function editorColorPicker(%current, %callback, %top)
          position = 70 SPC 30 + %i * 40;
          extent = "130 24";
          range = "0" SPC %top;
-         value = %value;
          altCommand = "editorColorPickerShow();";
       };
+      // Waking reads the slider's variable: the value is set once it is awake.
       %window.add(%slider);
+      %slider.setValue(%value);
    }
    editorPickerButton(%window, 102, 204, LanguageParser::getPhrase("editor_picker_ok"),
                       "editorColorPickerChoose();");
