@@ -27,6 +27,7 @@ function OnStart()
    pickColor("getColorF", "0.25 0.5 0.75 1", 2, 0.5);
    echo("check diffuse " @ PickMeMaterial.diffuse[0]);
    refusals();
+   openAndArrange();
    quit();
 }
 
@@ -86,4 +87,23 @@ function refusals()
    %row = findBrowse(PickInspector, "getLoadFilename", "").getParent();
    echo("check answered " @ editorPickerReply(%row.getId() @ ".apply", %hostile));
    echo("check kept as text " @ (PickMeProfile.bitmap $= %hostile));
+}
+
+function openAndArrange()
+{
+   toggleGuiEditor();
+   GuiEditorMenuBar.onMenuItemSelect(1, "", 1, "");
+   echo("check open picks " @ EditorFilePicker.isAwake());
+   EditorFilePickerTree.setSelectedPath("editorpickertest");
+   EditorFilePickerList.setCurSel(EditorFilePickerList.findItemText("pickMe.gui"));
+   editorFilePickerChoose();
+   echo("check editing " @ GuiEditorGui.isAwake() SPC $GuiEditor::Screen.getName() SPC
+        (GuiEditor.getSelected() $= ""));
+   GuiEditor.addSelection(PickMeLeft.getId());
+   GuiEditor.addSelection(PickMeRight.getId());
+   GuiEditorMenuBar.onMenuItemSelect(2, "", 2, "");
+   echo("check aligned right " @ PickMeLeft.getPosition() SPC PickMeRight.getPosition());
+   GuiEditor.removeSelection(PickMeLeft.getId());
+   GuiEditorMenuBar.onMenuItemSelect(3, "", 2, "");
+   echo("check first child " @ PickMeScreen.getObject(0).getName());
 }

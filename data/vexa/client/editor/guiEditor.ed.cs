@@ -37,6 +37,12 @@ function guiEditorLoadScreen(%file)
       error("guiEditorLoadScreen: there is no file " @ %file @ ".");
       return 0;
    }
+   // Only compiled scripts run: a screen written by hand is compiled first.
+   if (!compile(%file))
+   {
+      error("guiEditorLoadScreen: " @ %file @ " does not compile.");
+      return 0;
+   }
    // A control files itself in GuiGroup when it is made: the screen is the
    // last control the file added there.
    %before = GuiGroup.getCount();

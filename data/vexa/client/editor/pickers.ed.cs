@@ -149,9 +149,6 @@ function editorColorPicker(%current, %callback, %top)
          extent = "60 20";
          text = LanguageParser::getPhrase(getWord(%channels, %i));
       });
-      %value = getWord(%current, %i);
-      if (%value $= "")
-         %value = %i == 3 ? %top : 0;
       %sliderName = "EditorColorSlider" @ %i;
       %slider = new GuiSliderCtrl(%sliderName)
       {
@@ -161,9 +158,14 @@ function editorColorPicker(%current, %callback, %top)
          range = "0" SPC %top;
          altCommand = "editorColorPickerShow();";
       };
-      // Waking reads the slider's variable: the value is set once it is awake.
       %window.add(%slider);
-      %slider.setValue(%value);
+   }
+   // Waking reads a slider's variable: the values are set once all are awake.
+   for (%i = 0; %i < 4; %i++)
+   {
+      %value = getWord(%current, %i);
+      %slider = "EditorColorSlider" @ %i;
+      %slider.setValue(%value $= "" ? (%i == 3 ? %top : 0) : %value);
    }
    editorPickerButton(%window, 102, 204, LanguageParser::getPhrase("editor_picker_ok"),
                       "editorColorPickerChoose();");
