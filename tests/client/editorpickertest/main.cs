@@ -106,4 +106,14 @@ function openAndArrange()
    GuiEditor.removeSelection(PickMeLeft.getId());
    GuiEditorMenuBar.onMenuItemSelect(3, "", 2, "");
    echo("check first child " @ PickMeScreen.getObject(0).getName());
+   // The class pop-up lists the control classes; the chosen one is added.
+   echo("check class listed " @ (GuiEditorClassList.findText("GuiButtonCtrl") >= 0) SPC
+        (GuiEditorClassList.findText("GuiCanvas") >= 0));
+   %count = PickMeScreen.getCount();
+   GuiEditorClassList.setText("GuiButtonCtrl");
+   guiEditorAddNew();
+   %added = PickMeScreen.getObject(%count);
+   %selected = %added.getId() @ " ";
+   echo("check added " @ (PickMeScreen.getCount() - %count) SPC %added.getClassName() SPC
+        (GuiEditor.getSelected() $= %selected));
 }
