@@ -12,8 +12,9 @@ Return; File, Save is picked from the menu bar. A reader of the saved file
 typed one, the text around the object markers kept, and the compiled file
 beside it. F9 makes the mod load the saved screen again: its button must
 come back with the new text and place. F8 opens the debugger's source pane
-on a script with a breakpoint: a shot must show the red "#" in the gutter
-of that line alone, its text red too.
+on the loaded script with a breakpoint: a shot must show the red "#" in the
+gutter of that line alone, its text red too, and a light "-" before the
+other lines that hold code.
 
 KEEP_GUI_EDITOR_ROOT=1 keeps the folder of the run.
 Usage: guiEditorClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
@@ -150,7 +151,7 @@ def red(p):
     return p[0] > 150 and p[1] < 80 and p[2] < 80
 
 
-def breakpoint_problems(rows, view, lines, broken):
+def breakpoint_problems(rows, view, lines, broken, breakable):
     left, top, width, height = view
     row_height = height // lines
     problems = []
@@ -165,6 +166,10 @@ def breakpoint_problems(rows, view, lines, broken):
                             (line, gutter, text))
         if line != broken and gutter:
             problems.append("line %d has red in its gutter" % line)
+        marked = sum(1 for y in range(y0, y0 + row_height)
+                     for p in rows[y][left + 4:left + 11] if min(p) > 150)
+        if (line in breakable) != (marked > 0):
+            problems.append("line %d %s a \"-\"" % (line, "lacks" if marked == 0 else "shows"))
     return problems
 
 
@@ -252,7 +257,11 @@ def reload_and_debug(client):
     left, top, width, height, lines = client.last_place("source view at")
     if lines * 10 > height:
         client.fail("the source view is %d pixels tall for %d lines" % (height, lines))
-    client.shot_without(lambda rows: breakpoint_problems(rows, (left, top, width, height), lines, 4),
+    # The comment and the function's head hold no code; the other lines but
+    # the braces are breakable (line 4 shows its "#" instead).
+    breakable = (5, 6, 7)
+    client.shot_without(lambda rows: breakpoint_problems(rows, (left, top, width, height), lines, 4,
+                                                         breakable),
                       "the breakpoint's line in the source pane")
 
 

@@ -3,8 +3,8 @@
 // which the test then edits in the GUI editor (F10) through the X server.
 // It logs where the button and the inspector's row showing the button's
 // text are on the screen, whenever they change. F9 closes the editor and
-// loads the saved screen again; F8 opens the debugger's source pane on
-// debugMe.cs with a breakpoint at line 4 and the stop line 6.
+// loads the saved screen again; F8 loads debugMe.cs and opens the
+// debugger's source pane on it with a breakpoint at line 4 and the stop line 6.
 
 function OnStart()
 {
@@ -84,6 +84,7 @@ function reloadEditMe()
 
 function showDebugMe()
 {
+   exec("./debugMe.cs");
    if (!dbgShowSource("guieditortest/debugMe.cs", 6))
       return;
    dbgSourceBreak(4, true);

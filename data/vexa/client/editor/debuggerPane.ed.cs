@@ -4,7 +4,8 @@
 // script stopped. The console command dbgShowSource(file, line) opens it (the
 // telnet debugger's remote end runs it with CEVAL when a script stops);
 // dbgSourceBreak(line, on) marks a breakpoint, dbgHideSource() closes it.
-// A click in the gutter of a breakable line toggles its mark.
+// The lines of a loaded script on which a breakpoint can be set show "-"; a
+// click in the gutter of such a line toggles its mark.
 
 exec("./editorProfiles.ed.cs");
 
@@ -49,6 +50,11 @@ function dbgShowSource(%file, %line)
       return false;
    }
    DebuggerSourceWindow.setText(LanguageParser::getPhrase("editor_debugger_file", %file));
+   // The loaded script's breakable lines get their "-" and take clicks.
+   DebuggerSourceView.clearBreakPositions();
+   %lines = dbgGetBreakableLines(%file);
+   for (%i = 0; %i < getWordCount(%lines); %i++)
+      DebuggerSourceView.setBreakPosition(getWord(%lines, %i));
    if (!DebuggerSourceLayer.isAwake())
       Canvas.pushDialog(DebuggerSourceLayer, 80);
    if (%line > 0)
