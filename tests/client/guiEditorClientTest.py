@@ -204,9 +204,9 @@ def select_and_drag(client):
     for step in range(1, 7):
         client.x.move(left + width // 2 + step * MOVE // 6, top + height // 2)
     client.x.button(False)
-    moved = client.last_place("button at", condition=lambda p: p[0] != left)
-    if moved != [left + MOVE, top, width, height]:
-        client.fail("the dragged button is at %s, wanted %s" % (moved, [left + MOVE, top, width, height]))
+    # The mod logs the place as it goes: the drag's end is the last one.
+    wanted = [left + MOVE, top, width, height]
+    client.last_place("button at", condition=lambda place: place == wanted)
 
 
 def type_text(client):
