@@ -51,6 +51,10 @@ function OnStart()
    exec("./client/gui/armyHqProfiles.cs");
    exec("./client/gui/containerProfiles.cs");
    Canvas.setCursor(DefaultCursor);
+   // F10 opens the GUI editor on any screen; dbgShowSource the debugger's
+   // source pane.
+   exec("./client/editor/guiEditor.ed.cs");
+   exec("./client/editor/debuggerPane.ed.cs");
    // "--edit FILE": the mission editor on that mission instead of the title
    // screen (which follows when the mission cannot be opened).
    %mission = editArgument();

@@ -207,6 +207,19 @@ U32 CodeBlock::findFirstBreakLine(U32 line) const
    return 0;
 }
 
+std::vector<U32> CodeBlock::getBreakableLines() const
+{
+   std::vector<U32> lines;
+   U32 line = 0;
+   for (U32 i = 0; i + 1 < mBreakListSize; i += 2)
+   {
+      line += mBreakList[i];
+      for (U32 n = 0; n < mBreakList[i + 1]; ++n)
+         lines.push_back(++line);
+   }
+   return lines;
+}
+
 // Breakpoints change the code; the interpreter's dispatch follows.
 void CodeBlock::codeChanged()
 {

@@ -25,6 +25,7 @@
 #include "console/compiler/compiler.h"
 
 #include <string>
+#include <vector>
 
 class Stream;
 class Namespace;
@@ -108,6 +109,8 @@ public:
    // at or before it); line 0 and OP_INVALID outside all records.
    void findBreakLine(U32 ip, U32& line, U32& instruction) const;
    U32 findFirstBreakLine(U32 line) const;
+   // The lines a breakpoint can be set on, ascending (the break list decoded).
+   std::vector<U32> getBreakableLines() const;
    bool setBreakpoint(U32 line);
    void clearBreakpoint(U32 line);
    void setAllBreaks();

@@ -655,6 +655,20 @@ void TelnetDebugger::sendBreakList(const char* fileName)
 
 // --- script functions ------------------------------------------------------------------
 
+// The breakable lines of a loaded script, one blank apart ("" when it is not
+// loaded): what a source view marks as breakable.
+ConsoleFunction(dbgGetBreakableLines, const char*, 2, 2, "(string fileName)")
+{
+   StringTableEntry name = StringTable::lookup(argv[1], true);
+   const CodeBlock* block = name ? CodeBlock::find(name) : nullptr;
+   std::string text;
+   for (U32 line : block ? block->getBreakableLines() : std::vector<U32>())
+      text += (text.empty() ? "" : " ") + std::to_string(line);
+   char* result = Con::getReturnBuffer(U32(text.size() + 1));
+   std::memcpy(result, text.c_str(), text.size() + 1);
+   return result;
+}
+
 ConsoleFunction(dbgSetParameters, void, 3, 4, "(int port, string password, [bool waitForClient])")
 {
    if (TelDebugger)

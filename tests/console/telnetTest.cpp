@@ -500,6 +500,15 @@ TEST_F(TelnetTest, CommandsAnswerAsTheProtocolSays)
    }
 }
 
+// A source view marks the lines the break list names; a file not loaded has none.
+TEST_F(TelnetTest, BreakableLinesOfALoadedFileAreListed)
+{
+   Con::evaluate(kScript, false, "dbgtest/lines.cs");
+   // Records on lines 6, 7, 12, 13 (as the break list above).
+   EXPECT_EQ(std::string(Con::executef(2, "dbgGetBreakableLines", "dbgtest/lines.cs")), "6 7 12 13");
+   EXPECT_EQ(std::string(Con::executef(2, "dbgGetBreakableLines", "dbgtest/nosuch.cs")), "");
+}
+
 TEST_F(TelnetTest, ALoadedFileGetsItsBreakpoints)
 {
    auto peer = connectDebugger();

@@ -350,6 +350,23 @@ TEST_F(MenuBarTest, TheSeparatorIsDrawnAsAGreyAndAWhiteLine)
    EXPECT_NE(std::string::npos, (at + 1)->find(" 255,255,255")) << *(at + 1);
 }
 
+// The open menu's catcher spans the canvas with the bar's (opaque) profile:
+// it draws nothing of its own, so the screen under the menu stays visible.
+TEST_F(MenuBarTest, TheOpenMenusCatcherLeavesTheScreenVisible)
+{
+   GuiMenuBar* bar = makeBar();
+   click(10, 10);
+   ASSERT_NE(nullptr, bar->getOpenFrame());
+   mDevice->clearLog();
+   mCanvas->drawFrame(false);
+   const std::vector<std::string> shapes = drawnShapes(*mDevice);
+   // The page fills the canvas once; the frame is filled below the title.
+   EXPECT_EQ(1, std::count(shapes.begin(), shapes.end(), "fill 0,0-799,599 9,9,9"))
+       << ::testing::PrintToString(shapes);
+   EXPECT_EQ(1, std::count(shapes.begin(), shapes.end(), "fill 5,18-100,91 9,9,9"))
+       << ::testing::PrintToString(shapes);
+}
+
 // Scripts answering the callbacks may delete the bar or change its menus;
 // the bar stops there (the sanitizers report a use after free otherwise).
 TEST_F(MenuBarTest, CallbacksThatDeleteTheBarOrItsMenusStopItCleanly)

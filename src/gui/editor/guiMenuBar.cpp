@@ -183,6 +183,11 @@ void GuiMenuBackgroundCtrl::onMouseDown(const GuiEventInfo&)
       bar->closeMenu(); // deletes this layer
 }
 
+void GuiMenuBackgroundCtrl::onRender(Point2I offset, const RectI& updateRect)
+{
+   drawChildren(offset, updateRect);
+}
+
 void GuiMenuBackgroundCtrl::onMouseMove(const GuiEventInfo& event)
 {
    if (GuiMenuBar* bar = mMenuBar)

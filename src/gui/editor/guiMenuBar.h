@@ -64,6 +64,9 @@ public:
    void onMouseDown(const GuiEventInfo& event) override;
    void onMouseMove(const GuiEventInfo& event) override;
    void onMouseDragged(const GuiEventInfo& event) override;
+   // The catcher is invisible: it shares the bar's profile, whose fill would
+   // otherwise cover the whole canvas; only its frame and list are drawn.
+   void onRender(Point2I offset, const RectI& updateRect) override;
 
 protected:
    SimObjectPtr<GuiMenuBar> mMenuBar;

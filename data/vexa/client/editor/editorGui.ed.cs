@@ -347,3 +347,6 @@ function ETerrainEditor::onGuiUpdate(%this, %text)
                                                    mFloatLength(getWord(%text, 1), 1),
                                                    getWord(%text, 2)));
 }
+
+// The inspector window beside the creator.
+exec("./inspectorPane.ed.cs");
