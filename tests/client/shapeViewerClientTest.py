@@ -50,7 +50,7 @@ class Viewer(Editor):
     shots, waits and stop are the editor test's."""
 
     def __init__(self, client, root, limit):
-        super().__init__(client, root, limit, ("--show", FOLDER))
+        super().__init__(client, root, limit, arguments=("--show", FOLDER))
 
     def click_at(self, x, y):
         self.x.move(x, y)
