@@ -54,13 +54,6 @@ constexpr F32 kGroundRayHeight = 2000.0f;
 constexpr F32 kBelowCameraDrop = 15.0f;
 
 char sExpandedText[1024];
-
-const char* idText(SimObject* object)
-{
-   char* buffer = Con::getReturnBuffer(16);
-   std::snprintf(buffer, 16, "%d", S32(object->getId()));
-   return buffer;
-}
 } // namespace
 
 // --- selection -----------------------------------------------------------------------------------

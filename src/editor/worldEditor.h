@@ -17,6 +17,7 @@
 #pragma once
 
 #include "game/editTSCtrl.h"
+#include "gui/core/guiCursor.h"
 #include "gfx/texture/gfxTextureHandle.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"

@@ -14,6 +14,7 @@
 #include "math/mMathFn.h"
 #include "sim/sceneObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
