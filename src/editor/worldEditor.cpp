@@ -674,12 +674,15 @@ void WorldEditor::deleteSelection()
    if (mSelected->empty())
       return;
    mIsDirty = true;
-   // Each deletion leaves the selection through its delete notice.
-   while (!mSelected->empty())
+   // Each deletion leaves the selection through its delete notice; an
+   // object's removal script may delete the editor too.
+   SimObjectPtr<WorldEditor> self(this);
+   while (self && !mSelected->empty())
    {
-      SceneObject* object = (*mSelected)[0];
+      SimObjectPtr<SceneObject> object((*mSelected)[0]);
       object->deleteObject();
-      mSelected->remove(object);
+      if (self && object)
+         mSelected->remove(object);
    }
 }
 

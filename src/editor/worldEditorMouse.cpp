@@ -519,6 +519,8 @@ void WorldEditor::on3DMouseUp(const Gui3DMouseEvent& event)
       SimObjectPtr<SceneObject> picked(mPickInfo.object);
       if (picked)
          picked->afterFieldEdit();
+      if (!self)
+         return;
       mPickInfo = PickInfo();
       if (hitGizmo(event))
          setCursor(HandCursor);

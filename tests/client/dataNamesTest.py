@@ -62,7 +62,8 @@ GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSol
               "makeGuiControlArt.py",
               "makeGuiContainerArt.py",
               "makeGuiTreeArt.py", "makeGuiListArt.py", "makeFlareArt.py", "makeInteriors.py",
-              "makeWeatherArt.py", "makeFoliageArt.py", "makeEditorCursorArt.py")
+              "makeWeatherArt.py", "makeFoliageArt.py", "makeEditorCursorArt.py",
+              "makeWorldEditorHandleArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"
