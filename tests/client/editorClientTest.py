@@ -45,7 +45,8 @@ GROUND = "vexa/data/missions/glade_ground.png"
 BEGIN = "//--- OBJECT WRITE BEGIN ---"
 END = "//--- OBJECT WRITE END ---"
 KEPT = "// kept after the objects"
-TOOLS = ("makeSounds.py", "makeLightingImages.py", "makeBattleProps.py", "makeEditorCursorArt.py")
+TOOLS = ("makeSounds.py", "makeLightingImages.py", "makeBattleProps.py", "makeEditorCursorArt.py",
+         "makeWorldEditorHandleArt.py")
 # The creator tree's look (editorGui.ed.cs and the tree's own colours).
 TREE_FILL = (236, 233, 216)
 ROW = 11
