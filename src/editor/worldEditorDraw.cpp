@@ -8,6 +8,7 @@
 #include "editor/worldEditor.h"
 
 #include "game/camera/cameraSpline.h"
+#include "game/gameFunctions.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/primBuilder.h"
 #include "gui/core/guiControlProfile.h"
@@ -474,6 +475,12 @@ void WorldEditor::renderScene(const RectI& updateRect)
       drawGridPlane(anchor());
    }
    device->setClipRect(updateRect);
+   // The icons and texts are textured: stage 0 takes the texture again
+   // (the overlay states of the 3D part take the vertex colour alone).
+   device->setTextureStageState(0, GFXTSSColorArg1, OverlayTexture);
+   device->setTextureStageState(0, GFXTSSColorArg2, OverlayVertexColour);
+   device->setTextureStageState(0, GFXTSSAlphaArg1, OverlayTexture);
+   device->setTextureStageState(0, GFXTSSAlphaArg2, OverlayVertexColour);
    if (!mSelected->empty() && mAxisGizmoActive)
       drawGizmoLabels();
    if (mDragSelecting)

@@ -61,6 +61,8 @@ function editorAddWorldView()
       position = "0 0";
       extent = %terrainView.getExtent();
       visible = false;
+      // Exact casts: the terrain's box holds everything standing on it.
+      boundingBoxCollision = false;
    };
    if (!isObject(%view))
    {
