@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The world editor in the real client under Xvfb: the client edits a copy
-of the glade (editorClientTest's layout) with a tall box (a TSStatic of the
-battle props' building, scaled) standing where the middle of the editor's
-view looks. Through the X server the test opens the editor (F11), switches
-to the world view (ctrl-w) and clicks the view's middle: a shot then shows
-the yellow selection box, the gizmo's (0, 128, 128) axes and the yellow
-handle icon of the selected box. It drags the box 100 pixels right, presses
-ctrl-z and ctrl-s: the saved box stands where it stood. It drags it again
-and saves: now the box's "position" x has grown, and every other line of
-the saved mission is the same as in the first save.
+of the glade (editorClientTest's layout) with a box (the battle props'
+building with a line-of-sight detail, so that exact ray casts hit it)
+standing 100 units along the ray through the middle of the editor's view.
+Through the X server the test opens the editor (F11) and saves (ctrl-s),
+switches to the world view (ctrl-w) and clicks the view's middle: a shot
+then shows the yellow selection box, the gizmo's (0, 128, 128) axes and the
+yellow handle icon of the selected box. It drags the box 100 pixels right,
+presses ctrl-z and ctrl-s: the saved mission equals the first save. It
+drags it again and saves: now the box's "position" x has grown, and every
+other line of the saved mission is the same as before.
 
 KEEP_WORLD_EDITOR_ROOT=1 keeps the folder of the run.
 Usage: worldEditorClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
