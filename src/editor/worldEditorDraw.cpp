@@ -237,8 +237,8 @@ void WorldEditor::drawPathArrows(Path* path)
    CameraSpline spline;
    for (Marker* marker : markers)
    {
-      const U32 type = marker->getType() == Marker::PositionOnly ? CameraSpline::Knot::PositionOnly
-                       : marker->getType() == Marker::Kink       ? CameraSpline::Knot::Kink
+      const U32 type = marker->getMarkerType() == Marker::PositionOnly ? CameraSpline::Knot::PositionOnly
+                       : marker->getMarkerType() == Marker::Kink       ? CameraSpline::Knot::Kink
                                                                  : CameraSpline::Knot::Normal;
       const U32 kind = marker->getSmoothingType() ? CameraSpline::Knot::Spline : CameraSpline::Knot::Linear;
       spline.pushBack(new CameraSpline::Knot(marker->getPosition(), QuatF(marker->getTransform()), 1.0f, type, kind));
