@@ -1,6 +1,8 @@
 // The world editor's mouse: modes, the axis gizmo, clicks and drags.
 #include "worldEditorTestSupport.h"
 
+#include "editor/editorFlag.h"
+
 #include <cmath>
 
 namespace
@@ -194,4 +196,42 @@ TEST_F(WorldEditorTest, ShiftClicksToggleAndCallbacksMayDeleteTheEditor)
    mEditor->on3DMouseDown(rayDown(5, 5));
    EXPECT_FALSE(Sim::findObject("EWorldEditor"));
    eval("function EWorldEditor::onClick(%this, %id) {}");
+}
+
+TEST_F(WorldEditorGizmoTest, AShiftedGizmoMoveChangesOnlyThatAxisSnappedToTheGrid)
+{
+   const Point3F eye(0, -20, 4);
+   Marker* marker = selectAtOrigin(eye);
+   CameraSetup setup;
+   ASSERT_TRUE(mEditor->queryCamera(setup)); // the editor camera looks along +y
+   call("EWorldEditor.snapToGrid = 1; EWorldEditor.gridSize = \"10 10 10\";");
+   const Gui3DMouseEvent press = rayThrough(eye, alongAxis(0), kShift, 400, 300);
+   mEditor->on3DMouseDown(press);
+   ASSERT_EQ(0, mEditor->getSelectedAxis());
+   const struct
+   {
+      S32 pixels; // to the right of the press, at 0.2 units each
+      F32 x;
+   } steps[] = {{20, 0}, {30, 10}, {70, 10}, {80, 20}, {-30, -10}};
+   for (const auto& step : steps)
+   {
+      Gui3DMouseEvent drag = press;
+      drag.mousePoint.x += step.pixels;
+      mEditor->on3DMouseDragged(drag);
+      EXPECT_FLOAT_EQ(step.x, marker->getPosition().x) << step.pixels;
+      EXPECT_FLOAT_EQ(0.0f, marker->getPosition().y) << step.pixels;
+      EXPECT_FLOAT_EQ(0.0f, marker->getPosition().z) << step.pixels;
+   }
+   mEditor->on3DMouseUp(press);
+}
+
+TEST_F(WorldEditorTest, HidingLeavesAnObjectWithoutAGhostAsItIs)
+{
+   setEditingMission(false); // markers made now are not ghosted
+   Marker* marker = addMarker("Unghosted", Point3F(0, 0, 0));
+   setEditingMission(true);
+   ASSERT_FALSE(WorldEditor::findGhost(marker));
+   mEditor->getSelection().add(marker);
+   call("EWorldEditor.hideSelection(true);");
+   EXPECT_FALSE(marker->isHidden());
 }
