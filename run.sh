@@ -46,7 +46,8 @@ art_tools=(makeArt.py makeAssemblyArt.py makeCombatHudArt.py makePrecautionsArt.
            makeHeroPanelArt.py makeBuildingFieldArt.py makeCombatRootArt.py makeVictoryBarArt.py
            makeTrainingBubbleArt.py makeBattleChatArt.py makeCombatResArt.py makeGuiControlArt.py
            makeGuiContainerArt.py makeGuiTreeArt.py makeGuiListArt.py makeFlareArt.py
-           makeWeatherArt.py makeFoliageArt.py makeEditorCursorArt.py makeViewerArt.py)
+           makeWeatherArt.py makeFoliageArt.py makeEditorCursorArt.py makeViewerArt.py
+           makeWorldEditorHandleArt.py)
 # The pictures are drawn again when any of their scripts, or of the helpers
 # they import, changed since the last drawing.
 drawn=0

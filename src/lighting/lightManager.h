@@ -30,6 +30,8 @@
 #include "math/mBox.h"
 #include "math/mSphere.h"
 
+#include <functional>
+
 class GFXTextureObject;
 class Material;
 class MatInstance;
@@ -130,6 +132,9 @@ public:
    static GFXTextureObject* prepareDynamicLight(SceneLight* light);
    // The relight filter of the lighting pass and the world editor.
    static bool relightFilterAllows(const Box3F& worldBox, bool force);
+   // Outlines, in magenta, the interiors of the server container that the
+   // relight filter accepts (forced) and that ignored does not refuse.
+   static void renderRelightFilter(const std::function<bool(SceneObject*)>& ignored);
 
    // Where the world editor's camera stands (the relight filter's centre).
    static void setEditorCameraPosition(const Point3F& position);

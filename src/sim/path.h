@@ -49,6 +49,7 @@ public:
    void setSeqNum(S32 seqNum) { mSeqNum = seqNum; }
    S32 getMsToNext() const { return mMSToNext; }
    S32 getSmoothingType() const { return mSmoothingType; }
+   S32 getMarkerType() const { return mType; }
    bool isInEditorMode() const { return mInEditorMode; }
 
 private:

@@ -243,6 +243,23 @@ TEST_F(EditorControlsTest, RowsDrawBoxesAndConnectors)
 // A control whose onWake script deletes it wakes no further: each class
 // checks that it still exists before its own waking (AddressSanitizer
 // reports the use after free otherwise), and the editor flag stays off.
+namespace
+{
+// Adds a control of the class (with the given field assignments) to the
+// sleeping "Page", whose onWake deletes it, and wakes the page.
+void expectDeletedOnWake(const char* className, const std::string& fields = "")
+{
+   SCOPED_TRACE(className);
+   Con::evaluate((std::string("function Doomed::onWake(%this) { %this.delete(); }"
+                              "Page.add(new ") + className + "(Doomed) { Extent = \"100 100\";" + fields + " });")
+                     .c_str());
+   EXPECT_STREQ("1", Con::evaluate("return isObject(Doomed);"));
+   Con::evaluate("Canvas.setContent(Page); Canvas.setContent(Other);");
+   EXPECT_STREQ("0", Con::evaluate("return isObject(Doomed);"));
+   EXPECT_FALSE(isEditingMission());
+}
+} // namespace
+
 TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
 {
    eval("new GuiCursor(EditorArrowCursor);"); // the terrain editor needs its arrow
@@ -250,13 +267,25 @@ TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
                                  "DbgFileView", "GuiMenuBar", "GuiEditCtrl", "GuiInspector",
                                  "GuiInspectorGroup", "GuiInspectorDynamicGroup", "GuiModelViewer",
                                  "ModelCtrl", "ImagesCtrl", "StatisticsCtrl", "ShowTSCtrl"})
-   {
-      SCOPED_TRACE(className);
-      eval(std::string("function Doomed::onWake(%this) { %this.delete(); }"
-                       "Page.add(new ") + className + "(Doomed) { Extent = \"100 100\"; });"
-                       "Canvas.setContent(Page); Canvas.setContent(Other);");
-      EXPECT_EQ("0", eval("return isObject(Doomed);"));
-      EXPECT_FALSE(isEditingMission());
-   }
+      expectDeletedOnWake(className);
    eval("EditorArrowCursor.delete();");
+}
+
+// The world editor needs its six cursors and its handle icons (pictures of
+// the data root).
+class WorldEditorWakeTest : public GuiDataTest
+{
+};
+
+TEST_F(WorldEditorWakeTest, AWorldEditorDeletedByItsOnWakeScriptWakesNoFurther)
+{
+   eval("new GuiControlProfile(GuiDefaultProfile);"
+        "new GuiControl(Page) { Extent = \"800 600\"; }; new GuiControl(Other) { Extent = \"800 600\"; };"
+        "Canvas.setContent(Other);"
+        "new GuiCursor(EditorArrowCursor); new GuiCursor(EditorHandCursor); new GuiCursor(EditorRotateCursor);"
+        "new GuiCursor(EditorMoveCursor); new GuiCursor(DefaultCursor);");
+   expectDeletedOnWake("WorldEditor", " defaultHandle = \"art/anim_1\"; selectHandle = \"art/anim_2\";"
+                                      " lockedHandle = \"art/anim_3\";");
+   eval("EditorArrowCursor.delete(); EditorHandCursor.delete(); EditorRotateCursor.delete();"
+        "EditorMoveCursor.delete(); DefaultCursor.delete(); Page.delete(); Other.delete();");
 }

@@ -179,7 +179,7 @@ const char* const kControlClasses[] = {
     "GuiPaneControl", "GuiControlArrayControl",
     "GuiListBoxCtrl", "GuiMessageVectorCtrl", "GuiBubbleTextCtrl",
     // The tool controls.
-    "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "TerrainEditor", "DbgFileView",
+    "GuiFilterCtrl", "GuiGraphCtrl", "CreatorTree", "EditManager", "TerrainEditor", "WorldEditor", "DbgFileView",
     "GuiControlListPopUp", "GuiMenuBar", "GuiEditCtrl", "GuiEditorRuler", "GuiTerrPreviewCtrl",
     "ShowTSCtrl",
     "GuiInspector", "GuiInspectorGroup", "GuiInspectorDynamicGroup", "GuiInspectorField",

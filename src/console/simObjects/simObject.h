@@ -166,6 +166,9 @@ public:
    virtual void writeObject(Stream& stream, U32 tabStop, U32 flags = 0);
    // [A-Za-z_][A-Za-z0-9_]*: the names written into saved script.
    static bool isScriptIdentifier(const char* name);
+   // The name as writeObject writes it: empty when it is no identifier
+   // (with a warning), so that no name read back runs as script.
+   const char* getScriptWritableName();
    // Objects that carry lights hand them to the light manager here, for a
    // rendered frame or (lightingScene) for the mission lighting pass.
    virtual void submitLights(LightManager*, bool /*lightingScene*/) {}

@@ -110,6 +110,17 @@ bool SimObject::isScriptIdentifier(const char* name)
    return true;
 }
 
+const char* SimObject::getScriptWritableName()
+{
+   if (!objectName || !*objectName)
+      return "";
+   if (isScriptIdentifier(objectName))
+      return objectName;
+   Con::warnf("SimObject::writeObject: name '%s' of object %d is no identifier; written without it",
+              objectName, S32(getId()));
+   return "";
+}
+
 bool SimObject::shouldWriteDynamicField(StringTableEntry, const char* value)
 {
    return value && *value;
@@ -137,9 +148,14 @@ void SimObject::writeDynamicFields(Stream& stream, U32 tabStop)
    for (SimFieldDictionaryIterator it(mFieldDictionary); *it; ++it)
    {
       SimFieldDictionary::Entry* entry = *it;
-      if ((rep && rep->findField(entry->slotName)) || !isScriptIdentifier(entry->slotName) ||
-          !shouldWriteDynamicField(entry->slotName, entry->value))
+      if ((rep && rep->findField(entry->slotName)) || !shouldWriteDynamicField(entry->slotName, entry->value))
          continue;
+      if (!isScriptIdentifier(entry->slotName))
+      {
+         Con::warnf("SimObject::writeObject: field '%s' of object %d is no identifier; left out",
+                    entry->slotName, S32(getId()));
+         continue;
+      }
       writeAssignment(stream, tabStop, entry->slotName, entry->value);
    }
 }
@@ -159,8 +175,7 @@ void SimObject::writeObject(Stream& stream, U32 tabStop, U32 flags)
    if ((flags & SelectedOnly) && !isSelected())
       return;
    char header[512];
-   std::snprintf(header, sizeof(header), "new %s(%s) {\r\n", getClassName(),
-                 isScriptIdentifier(objectName) ? objectName : "");
+   std::snprintf(header, sizeof(header), "new %s(%s) {\r\n", getClassName(), getScriptWritableName());
    writeTabs(stream, tabStop);
    writeText(stream, header);
    writeFields(stream, tabStop + 1);

@@ -170,7 +170,7 @@ void SimSet::writeObject(Stream& stream, U32 tabStop, U32 flags)
    {
       char header[512];
       std::snprintf(header, sizeof(header), "%*snew %s(%s) {\r\n", S32(tabStop * 3), "",
-                    getClassName(), isScriptIdentifier(getName()) ? getName() : "");
+                    getClassName(), getScriptWritableName());
       stream.writeBytes(U32(std::strlen(header)), header);
       writeFields(stream, tabStop + 1);
       if (!objectList.empty())

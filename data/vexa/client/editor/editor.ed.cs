@@ -267,3 +267,6 @@ function editorSave()
       ETerrainEditor.isDirty = false;
    return %saved;
 }
+
+// The world editor's view: its own file extends the functions above.
+exec("./worldEditorGui.ed.cs");
