@@ -252,18 +252,12 @@ WorldEditor::WorldEditor()
       mDefaultHandle(StringTable::insert("common/editor/DefaultHandle")),
       mLockedHandle(StringTable::insert("common/editor/LockedHandle"))
 {
-   mSelected = new Selection(true);
-   mDragSelected = new Selection(false);
 }
 
 WorldEditor::~WorldEditor()
 {
    mUndoList.clear();
    mRedoList.clear();
-   if (mSelected)
-      mSelected->deleteObject();
-   if (mDragSelected)
-      mDragSelected->deleteObject();
 }
 
 void WorldEditor::registerFields()

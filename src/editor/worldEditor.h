@@ -318,8 +318,35 @@ private:
 
    // state
    S32 mCurrentMode = Move;
-   SimObjectPtr<Selection> mSelected;
-   SimObjectPtr<Selection> mDragSelected;
+   // One of the editor's two selections. Each is a registered object (for
+   // its delete notices), so a script may delete it by id: the editor then
+   // finds a new, empty one instead of a dangling one.
+   class OwnedSelection
+   {
+   public:
+      explicit OwnedSelection(bool flagObjects) : mFlagObjects(flagObjects) {}
+      ~OwnedSelection()
+      {
+         if (mSelection)
+            mSelection->deleteObject();
+      }
+      OwnedSelection(const OwnedSelection&) = delete;
+      OwnedSelection& operator=(const OwnedSelection&) = delete;
+      Selection* get() const
+      {
+         if (!mSelection)
+            mSelection = new Selection(mFlagObjects);
+         return mSelection;
+      }
+      Selection* operator->() const { return get(); }
+      Selection& operator*() const { return *get(); }
+
+   private:
+      bool mFlagObjects;
+      mutable SimObjectPtr<Selection> mSelection;
+   };
+   OwnedSelection mSelected{true};
+   OwnedSelection mDragSelected{false};
    S32 mRedirectId = 0;
    PickInfo mPickInfo;
    SimObjectPtr<SceneObject> mHitObject;

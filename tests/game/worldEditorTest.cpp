@@ -328,3 +328,19 @@ TEST_F(WorldEditorTest, AMissingCursorOrIconKeepsTheEditorOut)
    mMade.emplace_back(Sim::findObject("EditorMoveCursor"));
    EXPECT_FALSE(Sim::findObject("NoIconEditor"));
 }
+
+// The selections are registered objects: a script may delete one by its
+// id. The editor then goes on with a new, empty selection.
+TEST_F(WorldEditorTest, AScriptDeletingTheSelectionLeavesTheEditorAnEmptyOne)
+{
+   Marker* a = addMarker("KeptA", Point3F(2, 4, 6));
+   ASSERT_TRUE(mEditor->getSelection().add(a));
+   const S32 id = mEditor->getSelection().getId();
+   eval("$doomedSelection = " + std::to_string(id) + "; $doomedSelection.delete();");
+   EXPECT_FALSE(Sim::findObject(id));
+   EXPECT_EQ(0u, mEditor->getSelection().size());
+   EXPECT_EQ("0 0 0", call("EWorldEditor.getSelectionCentroid();"));
+   call("EWorldEditor.selectObject(KeptA);");
+   EXPECT_EQ(1u, mEditor->getSelection().size());
+   EXPECT_EQ("2 4 6", call("EWorldEditor.getSelectionCentroid();"));
+}
