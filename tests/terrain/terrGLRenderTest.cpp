@@ -4,7 +4,8 @@
 // on the card into square textures and drawn into a target cleared to
 // magenta. Seen from a low camera over several repetitions, no magenta
 // shows below the far terrain; seen from above, each material shows its
-// colour and the band between them the average of both. A point light over
+// colour and the band between them the average of both; a square's
+// texture starts at its first grid row. A point light over
 // grey ground adds its colour, falling off from below it to nothing at its
 // radius, and only to the chunks it reaches.
 #include "terrainTestSupport.h"
