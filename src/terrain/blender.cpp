@@ -79,7 +79,9 @@ namespace
 {
 // The quad reaches one pixel past every edge of the target (its texture
 // coordinates carried along), so that no edge row is left out whatever the
-// device's pixel-centre convention.
+// device's pixel-centre convention. The target's first row (the top, clip
+// y +1) is where the chunks sample v 0, so it gets vStart: the square's
+// first grid row.
 void drawBlendQuad(GFXDevice* device, U32 size, F32 uStart, F32 vStart, F32 uEnd, F32 vEnd)
 {
    const F32 e = 2.0f / F32(size);
@@ -87,10 +89,10 @@ void drawBlendQuad(GFXDevice* device, U32 size, F32 uStart, F32 vStart, F32 uEnd
    uStart -= du, uEnd += du, vStart -= dv, vEnd += dv;
    const F32 lo = -1.0f - e, hi = 1.0f + e;
    const GFXVertexColor white(ColorI(255, 255, 255, 255));
-   const GFXVertexPCT corners[4] = {{{lo, lo, 0}, white, {uStart, vStart}},
-                                    {{hi, lo, 0}, white, {uEnd, vStart}},
-                                    {{lo, hi, 0}, white, {uStart, vEnd}},
-                                    {{hi, hi, 0}, white, {uEnd, vEnd}}};
+   const GFXVertexPCT corners[4] = {{{lo, lo, 0}, white, {uStart, vEnd}},
+                                    {{hi, lo, 0}, white, {uEnd, vEnd}},
+                                    {{lo, hi, 0}, white, {uStart, vStart}},
+                                    {{hi, hi, 0}, white, {uEnd, vStart}}};
    GFXVertexBufferHandle quad;
    quad.set(device, 4, GFXVertexPCT::FormatCode, sizeof(GFXVertexPCT), GFXBufferTypeVolatile);
    auto* out = static_cast<GFXVertexPCT*>(quad.lock(0, 4));

@@ -4,7 +4,8 @@
 // on the card into square textures and drawn into a target cleared to
 // magenta. Seen from a low camera over several repetitions, no magenta
 // shows below the far terrain; seen from above, each material shows its
-// colour and the band between them the average of both. A point light over
+// colour and the band between them the average of both; a square's
+// texture starts at its first grid row. A point light over
 // grey ground adds its colour, falling off from below it to nothing at its
 // radius, and only to the chunks it reaches.
 #include "terrainTestSupport.h"
@@ -20,7 +21,10 @@
 #include "math/mMathFn.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
+#include "terrain/blender.h"
 #include "terrain/terrRender.h"
+
+#include <cstring>
 
 namespace
 {
@@ -294,6 +298,33 @@ TEST_F(TerrainGLTest, AFrameBlendsEachSquareTextureOnceAndKeepsIt)
    TerrainBlock::onDeviceEvent(GFXTextureManager::EventZombify, nullptr);
    shoot(block, camera, 20.0f, 2000.0f);
    EXPECT_EQ(2 * first, Con::getIntVariable("$TerrTexture::Texture::dynamicTextureCount"));
+}
+
+TEST_F(TerrainGLTest, ASquareTextureStartsAtItsFirstGridRow)
+{
+   // The light map is dark on the grid rows below 128 and bright from 128
+   // on: a square texture over rows 126 to 130 is dark in its first rows
+   // (where the chunks sample v 0, the square's first grid row) and bright
+   // in its last.
+   GLGhostTerrainBlock* block = makeGhost();
+   ASSERT_TRUE(block);
+   const U32 side = TerrainBlock::LightMapSize;
+   auto map = std::make_unique<GBitmap>(side, side, false, GFXFormatR8G8B8);
+   U8* bits = map->getWritableBits();
+   for (U32 y = 0; y < side; ++y)
+      std::memset(bits + size_t(y) * side * 3, y < side / 2 ? 40 : 255, side * 3);
+   block->setLightMap(std::move(map));
+   // Columns 40 to 44: the first material alone.
+   GFXTexHandle square = block->getBlender()->blend(40, 126, 2, block->getLightMapTexture(),
+                                                    GFXTexHandle());
+   ASSERT_TRUE(square);
+   const U32 blendSize = block->getBlender()->getBlendSize();
+   GBitmap shot(blendSize, blendSize, false, GFXFormatR8G8B8A8);
+   ASSERT_TRUE(square->copyToBitmap(&shot));
+   const U32 middle = blendSize / 2;
+   const ColorI first = pixel(shot, middle, 1), last = pixel(shot, middle, blendSize - 2);
+   EXPECT_LT(first.red + 60, last.red) << "first row " << int(first.red) << ", last row "
+                                       << int(last.red);
 }
 
 // --- dynamic lights -------------------------------------------------------------------------
