@@ -7,6 +7,7 @@
 #include "core/resManager.h"
 #include "game/connection/gameConnection.h"
 #include "game/gameFunctions.h"
+#include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
 #include "atlas/runtime/atlasInstance2.h"
 #include "interior/interiorInstance.h"
@@ -99,6 +100,7 @@ SceneLighting::~SceneLighting()
 
 void SceneLighting::onRemove()
 {
+   setRenderingOff(false);
    litObjects.clear();
    sceneObjects.clear();
    // A pass that a newer one replaced leaves the newer one's progress.
@@ -380,6 +382,15 @@ void SceneLighting::postStep(S32 step, S32 index, S32 subIndex)
                   Sim::getCurrentTime() + 1);
 }
 
+void SceneLighting::setRenderingOff(bool off)
+{
+   if (off == mRenderingOff)
+      return;
+   mRenderingOff = off;
+   if (GFXDevice* device = GFXDevice::getActive())
+      device->setRenderingAllowed(!off);
+}
+
 void SceneLighting::repaint()
 {
    if (Canvas)
@@ -597,7 +608,10 @@ void SceneLighting::stepKitObject(S32 object)
    }
    ObjectProxy* proxy = litObjects[size_t(object)];
    if (isAtlasChunkProxy(proxy))
+   {
       Con::printf("    Lighting Atlas chunk object %d of %d...", object + 1, S32(litObjects.size()));
+      setRenderingOff(true);
+   }
    else
       printObjectLine("    ", object);
    for (SceneLight* light : lights)
@@ -645,6 +659,7 @@ void SceneLighting::stepKitObjectDone(S32 object)
       ObjectProxy* proxy = litObjects[size_t(object)];
       if (proxy->object)
          proxy->finishLighting(true);
+      setRenderingOff(false);
       repaint();
       stepKitObject(object + 1);
       return;

@@ -156,6 +156,7 @@ public:
    std::string cacheFileName;
 
 private:
+   bool mRenderingOff = false;
    void postStep(S32 step, S32 index, S32 subIndex = -1);
    void repaint();
    bool isTerrainProxy(const ObjectProxy* proxy) const;
@@ -169,6 +170,9 @@ private:
    void setKitProgress(S32 light, S32 object);
    F32 secondsSince(U32 start) const;
    void printObjectLine(const char* indent, S32 object);
+
+   // Drawing is off while a streamed-terrain chunk is lit.
+   void setRenderingOff(bool off);
 
    void stepStart();
    void stepBaseStart();

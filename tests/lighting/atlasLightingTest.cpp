@@ -123,12 +123,6 @@ protected:
       EXPECT_TRUE(terrain->castRay(Point3F(x, y, 500), Point3F(x, y, -500), &hit));
       return 500.0f - 1000.0f * hit.t;
    }
-   static void runPass()
-   {
-      for (U32 step = 0; step < 100000 && SceneLighting::getCurrentPass(); ++step)
-         Sim::advanceTime(1);
-      EXPECT_FALSE(SceneLighting::getCurrentPass());
-   }
    static std::vector<U8> bytesOf(AtlasInstance2* terrain)
    {
       GBitmap* map = terrain->getLightMap() ? terrain->getLightMap()->getBitmap() : nullptr;
@@ -169,7 +163,15 @@ TEST_F(AtlasLightingTest, ThePassFillsTheLightMapAndTheCacheRestoresItsBytes)
    ASSERT_TRUE(SceneLighting::startSceneLighting("onAtlasLit", SceneLighting::ForceAlways));
    // Gathering made the bitmap the chunks copy into, the terrain's size.
    ASSERT_EQ(size_t(kMapSize) * kMapSize * 4, bytesOf(terrain).size());
-   runPass();
+   // Drawing is off while chunks are lit, on again at the end.
+   bool drawingWasOff = false;
+   for (U32 step = 0; step < 100000 && SceneLighting::getCurrentPass(); ++step)
+   {
+      Sim::advanceTime(1);
+      drawingWasOff |= !mDevice->isRenderingAllowed();
+   }
+   EXPECT_TRUE(drawingWasOff);
+   EXPECT_TRUE(mDevice->isRenderingAllowed());
    EXPECT_EQ("1", std::string(Con::getVariable("$atlasLit")));
    const std::vector<U8> lit = bytesOf(terrain);
    ASSERT_FALSE(lit.empty());
@@ -244,5 +246,46 @@ TEST_F(AtlasLightingTest, ChunkProxiesAnswerOneAndTheRelightFilterLeavesFarChunk
       }
    EXPECT_TRUE(nearChanged);
    EXPECT_FALSE(elsewhereChanged);
+}
+
+TEST_F(AtlasLightingTest, ABadStoredMapRelightsAndAPassDeletedMidChunkDrawsAgain)
+{
+   LitAtlasGhost* terrain = makeTerrain();
+   ASSERT_TRUE(terrain);
+   SceneLighting::AtlasLightMapProxy::ensureLightMapBitmap(terrain);
+   const std::vector<U8> before = bytesOf(terrain);
+   SceneLighting::AtlasLightMapProxy proxy(terrain);
+   const struct
+   {
+      U32 width, height;
+      GFXFormat format;
+      bool restores;
+   } cases[] = {
+       {kMapSize / 2, kMapSize / 2, GFXFormatR8G8B8A8, false},
+       {kMapSize, kMapSize / 2, GFXFormatR8G8B8A8, false},
+       {kMapSize, kMapSize, GFXFormatR8G8B8, false},
+       {kMapSize, kMapSize, GFXFormatR8G8B8A8, true},
+   };
+   for (const auto& c : cases)
+   {
+      PersistInfo::AtlasLightMapChunk chunk;
+      chunk.chunkCrc = 1;
+      chunk.lightMap = std::make_unique<GBitmap>(c.width, c.height, false, c.format);
+      std::memset(chunk.lightMap->getWritableBits(), 7, size_t(c.width) * c.height * chunk.lightMap->getBytesPerPixel());
+      EXPECT_EQ(c.restores, proxy.restoreFromChunk(&chunk)) << c.width << "x" << c.height;
+      EXPECT_EQ(c.restores ? std::vector<U8>(before.size(), 7) : before, bytesOf(terrain)) << c.width << "x" << c.height;
+   }
+   PersistInfo::AtlasLightMapChunk empty;
+   EXPECT_FALSE(proxy.restoreFromChunk(&empty));
+   EXPECT_EQ(std::vector<U8>(before.size(), 7), bytesOf(terrain));
+
+   // A pass deleted while it lights a chunk leaves drawing on.
+   mLights->add(SceneLight::Vector, Point3F(0, 0, 0), Point3F(0, 0, -1), 1);
+   ASSERT_TRUE(SceneLighting::startSceneLighting("", SceneLighting::ForceAlways));
+   for (U32 step = 0; step < 100000 && mDevice->isRenderingAllowed() && SceneLighting::getCurrentPass(); ++step)
+      Sim::advanceTime(1);
+   ASSERT_FALSE(mDevice->isRenderingAllowed());
+   SceneLighting::getCurrentPass()->deleteObject();
+   EXPECT_TRUE(mDevice->isRenderingAllowed());
 }
 } // namespace
