@@ -197,6 +197,16 @@ TEST_F(AtlasLightingTest, ThePassFillsTheLightMapAndTheCacheRestoresItsBytes)
    EXPECT_FALSE(SceneLighting::startSceneLighting("onAtlasLit", 0));
    EXPECT_EQ("2", std::string(Con::getVariable("$atlasLit")));
    EXPECT_EQ(lit, bytesOf(terrain));
+
+   // A damaged file: the pass lights every chunk again, to the same bytes.
+   std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+   // The restore made the texture anew.
+   std::memset(terrain->getLightMap()->getBitmap()->getWritableBits(), 255, lit.size());
+   ASSERT_TRUE(SceneLighting::startSceneLighting("onAtlasLit", 0));
+   for (U32 step = 0; step < 100000 && SceneLighting::getCurrentPass(); ++step)
+      Sim::advanceTime(1);
+   EXPECT_EQ("3", std::string(Con::getVariable("$atlasLit")));
+   EXPECT_EQ(lit, bytesOf(terrain));
    std::filesystem::remove(file);
 }
 
