@@ -234,6 +234,10 @@ public:
    bool canCurrentlyRender() const { return mCanCurrentlyRender; }
    // A frame may be drawn now: the device is initialised and outside a scene.
    bool isReadyToDraw() const { return mTextureManager && !mCanCurrentlyRender; }
+   // Drawing switched off: the canvas draws no frame until it is switched
+   // on again (the lighting pass while it rewrites a light map).
+   void setRenderingAllowed(bool on) { mRenderingAllowed = on; }
+   bool isRenderingAllowed() const { return mRenderingAllowed; }
    // Whether a frame already shown is still being drawn: a renderer that
    // works behind the processor (a software one, or a card) has not yet
    // finished it. Asks without waiting; the base has no such renderer.
@@ -395,6 +399,7 @@ protected:
    RectI mViewportRect;
    RectI mClipRect;
    bool mCanCurrentlyRender = false;
+   bool mRenderingAllowed = true;
 
 private:
    friend class GFXResource;

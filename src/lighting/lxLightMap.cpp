@@ -361,6 +361,10 @@ void lxAtlasLightMap::prepare()
       normalizeIfLong(e2);
       Point3F n = mCross(e1, e2);
       normalizeIfLong(n);
+      // The chunk is a piece of a height field: its faces look up, however
+      // a triangle is wound (the terrain's own are clockwise from above).
+      if (n.z < 0.0f)
+         n = -n;
       mFaceNormals[t] = n;
       for (U32 i = 0; i < 3; ++i)
          mVertexNormals[v[i]] += n;

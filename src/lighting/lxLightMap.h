@@ -192,7 +192,8 @@ public:
 
    lxAtlasLightMap(U32 width, U32 height, SceneObject* instance, lxAtlasChunkGeometry geometry);
 
-   // The chunk's world box and the triangle grid and normals.
+   // The chunk's world box and the triangle grid and normals (facing up in
+   // object space whichever way a triangle is wound).
    void prepare() override;
    void lightLexels(SceneLight* light) override;
    void mergeLighting(GBitmap* target, S32 x0, S32 y0) { mergeIntoAtlasBitmap(target, x0, y0); }

@@ -7,9 +7,12 @@
 #include "core/resManager.h"
 #include "game/connection/gameConnection.h"
 #include "game/gameFunctions.h"
+#include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
+#include "atlas/runtime/atlasInstance2.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
+#include "lighting/atlasProxy.h"
 #include "lighting/interiorProxy.h"
 #include "lighting/lightManager.h"
 #include "lighting/lxPlanarLightMap.h"
@@ -97,6 +100,7 @@ SceneLighting::~SceneLighting()
 
 void SceneLighting::onRemove()
 {
+   setRenderingOff(false);
    litObjects.clear();
    sceneObjects.clear();
    // A pass that a newer one replaced leaves the newer one's progress.
@@ -182,14 +186,46 @@ bool SceneLighting::isTerrainProxy(const ObjectProxy* proxy) const
    return dynamic_cast<const TerrainProxy*>(proxy) != nullptr;
 }
 
+bool SceneLighting::isAtlasChunkProxy(const ObjectProxy* proxy)
+{
+   return dynamic_cast<const AtlasChunkProxy*>(proxy) != nullptr;
+}
+
+// One proxy per leaf chunk, then the light map's. They need neither the
+// validation nor the resource checks. The terrain's light map gets a kept
+// bitmap now: the chunks copy into it when they are done.
+void SceneLighting::gatherAtlas(AtlasInstance2* terrain)
+{
+   if (!terrain->getGeomTOC())
+      return;
+   AtlasLightMapProxy::ensureLightMapBitmap(terrain);
+   Vector<AtlasResourceGeomStub*> leaves;
+   terrain->collectLeafChunks(leaves);
+   for (AtlasResourceGeomStub* leaf : leaves)
+   {
+      auto proxy = std::make_unique<AtlasChunkProxy>(terrain, leaf);
+      proxy->calculateValidation();
+      sceneObjects.push_back(std::move(proxy));
+   }
+   auto proxy = std::make_unique<AtlasLightMapProxy>(terrain);
+   proxy->calculateValidation();
+   sceneObjects.push_back(std::move(proxy));
+}
+
 void SceneLighting::gatherObjects()
 {
    Vector<SceneObject*> found;
    const F32 far = 1e9f;
    gClientContainer.findObjects(Box3F(-far, -far, -far, far, far, far),
-                                TerrainObjectType | InteriorObjectType, found);
+                                TerrainObjectType | InteriorObjectType | AtlasObjectType, found);
    for (SceneObject* object : found)
    {
+      if (!(object->getType() & InteriorObjectType))
+         if (auto* atlas = dynamic_cast<AtlasInstance2*>(object))
+         {
+            gatherAtlas(atlas);
+            continue;
+         }
       std::unique_ptr<ObjectProxy> proxy;
       if (object->getType() & InteriorObjectType)
       {
@@ -278,22 +314,35 @@ bool SceneLighting::loadCache()
    PersistInfo info;
    if (!LightCache::loadCacheFile(cacheFileName.c_str(), gMissionCrc, info))
       return false;
+   // The chunk proxies store nothing: the file holds the other proxies'
+   // chunks only. They stay in the pass, should it have to relight.
+   std::vector<ObjectProxy*> stored;
    std::vector<U32> crcs;
    for (const auto& proxy : sceneObjects)
-      crcs.push_back(proxy->validationCrc);
+      if (!isAtlasChunkProxy(proxy.get()))
+      {
+         stored.push_back(proxy.get());
+         crcs.push_back(proxy->validationCrc);
+      }
    if (!LightCache::chunksMatchProxies(info, crcs))
       return false;
-   for (size_t k = 0; k < sceneObjects.size(); ++k)
+   for (size_t k = 0; k < stored.size(); ++k)
    {
-      ObjectProxy* proxy = sceneObjects[k].get();
+      ObjectProxy* proxy = stored[k];
       PersistInfo::PersistChunk* chunk = info.chunks[k + 1].get();
       SceneObject* object = proxy->object;
-      const U32 wanted = isInterior(object) ? PersistInfo::PersistChunk::InteriorChunkType
-                                            : PersistInfo::PersistChunk::TerrainChunkType;
-      if (!object || chunk->chunkType != wanted || !proxy->restoreFromChunk(chunk))
+      if (!object || chunk->chunkType != chunkTypeOf(proxy) || !proxy->restoreFromChunk(chunk))
          return false;
    }
    return true;
+}
+
+U32 SceneLighting::chunkTypeOf(const ObjectProxy* proxy)
+{
+   if (dynamic_cast<const AtlasLightMapProxy*>(proxy))
+      return PersistInfo::PersistChunk::AtlasLightMapChunkType;
+   return isInterior(proxy->object) ? PersistInfo::PersistChunk::InteriorChunkType
+                                    : PersistInfo::PersistChunk::TerrainChunkType;
 }
 
 bool SceneLighting::saveCache()
@@ -307,8 +356,12 @@ bool SceneLighting::saveCache()
       SceneObject* object = proxy->object;
       if (!object)
          return false;
+      if (isAtlasChunkProxy(proxy.get()))
+         continue;
       std::unique_ptr<PersistInfo::PersistChunk> chunk;
-      if (object->getType() & InteriorObjectType)
+      if (dynamic_cast<AtlasLightMapProxy*>(proxy.get()))
+         chunk = std::make_unique<PersistInfo::AtlasLightMapChunk>();
+      else if (object->getType() & InteriorObjectType)
          chunk = std::make_unique<PersistInfo::InteriorChunk>();
       else if (object->getType() & TerrainObjectType)
          chunk = std::make_unique<PersistInfo::TerrainChunk>();
@@ -327,6 +380,15 @@ void SceneLighting::postStep(S32 step, S32 index, S32 subIndex)
 {
    Sim::postEvent(this, new lxSceneLightingProcessEvent(step, index, subIndex),
                   Sim::getCurrentTime() + 1);
+}
+
+void SceneLighting::setRenderingOff(bool off)
+{
+   if (off == mRenderingOff)
+      return;
+   mRenderingOff = off;
+   if (GFXDevice* device = GFXDevice::getActive())
+      device->setRenderingAllowed(!off);
 }
 
 void SceneLighting::repaint()
@@ -544,8 +606,14 @@ void SceneLighting::stepKitObject(S32 object)
       stepKitObjectDone(object);
       return;
    }
-   printObjectLine("    ", object);
    ObjectProxy* proxy = litObjects[size_t(object)];
+   if (isAtlasChunkProxy(proxy))
+   {
+      Con::printf("    Lighting Atlas chunk object %d of %d...", object + 1, S32(litObjects.size()));
+      setRenderingOff(true);
+   }
+   else
+      printObjectLine("    ", object);
    for (SceneLight* light : lights)
       if (proxy->object)
          proxy->prepareLight(light);
@@ -591,6 +659,7 @@ void SceneLighting::stepKitObjectDone(S32 object)
       ObjectProxy* proxy = litObjects[size_t(object)];
       if (proxy->object)
          proxy->finishLighting(true);
+      setRenderingOff(false);
       repaint();
       stepKitObject(object + 1);
       return;

@@ -3,7 +3,11 @@
 // interiors, or read back from the mission's light-cache file. Each lit
 // object is represented by a proxy that knows how to light one kind of
 // scene object and how to store its result in, and restore it from, a
-// chunk of the cache file. Main thread only.
+// chunk of the cache file. A streamed terrain is lit through one proxy per
+// chunk of its deepest level (each a light map of its own, copied into the
+// terrain's light-map bitmap, which the pass creates when it gathers the
+// terrain) and one that keeps that bitmap in the cache file; the base
+// phase leaves streamed terrains to the kit phase. Main thread only.
 #pragma once
 
 #include "console/sim.h"
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class AtlasInstance2;
 struct SceneLight;
 
 class SceneLighting : public SimObject
@@ -151,15 +156,23 @@ public:
    std::string cacheFileName;
 
 private:
+   bool mRenderingOff = false;
    void postStep(S32 step, S32 index, S32 subIndex = -1);
    void repaint();
    bool isTerrainProxy(const ObjectProxy* proxy) const;
    static bool isInterior(const SceneObject* object);
+   static bool isAtlasChunkProxy(const ObjectProxy* proxy);
+   // The chunk type a proxy stores to and restores from.
+   static U32 chunkTypeOf(const ObjectProxy* proxy);
    void gatherObjects();
+   void gatherAtlas(AtlasInstance2* terrain);
    void setBaseProgress(S32 light, S32 object);
    void setKitProgress(S32 light, S32 object);
    F32 secondsSince(U32 start) const;
    void printObjectLine(const char* indent, S32 object);
+
+   // Drawing is off while a streamed-terrain chunk is lit.
+   void setRenderingOff(bool off);
 
    void stepStart();
    void stepBaseStart();

@@ -16,6 +16,33 @@
 #include <memory>
 #include <vector>
 
+// Submits its lights to the lighting pass (static lights only).
+class StaticLights : public SimObject
+{
+public:
+   void submitLights(LightManager* manager, bool lightingScene) override
+   {
+      if (lightingScene)
+         for (SceneLight& light : lights)
+            manager->registerLight(&light, this, true);
+   }
+   // A warm light with a little ambient, in the outside zone.
+   SceneLight& add(S32 type, const Point3F& at, const Point3F& direction, F32 radius)
+   {
+      SceneLight light;
+      light.type = type;
+      light.position = at;
+      light.direction = direction;
+      light.radius = radius;
+      light.color.set(0.9f, 0.85f, 0.8f, 1.0f);
+      light.ambient.set(0.15f, 0.15f, 0.2f, 1.0f);
+      light.zone[0] = 0;
+      lights.push_back(light);
+      return lights.back();
+   }
+   std::vector<SceneLight> lights;
+};
+
 // A flat square of ground at height z, facing up, as a terrain gives it.
 class FlatGround : public SceneObject
 {

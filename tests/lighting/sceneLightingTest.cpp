@@ -6,6 +6,7 @@
 // half-second slices of lights on a clock the test drives.
 #include "../consoleTestSupport.h"
 #include "../core/consoleCapture.h"
+#include "lightingTestSupport.h"
 #include "../terrain/terrainTestSupport.h"
 #include "game/connection/gameConnection.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -32,19 +33,6 @@ public:
    LitGhostTerrain() { mNetFlags |= IsGhost; }
 };
 IMPLEMENT_CONOBJECT(LitGhostTerrain);
-
-// Submits its lights to the lighting pass (static lights only).
-class StaticLights : public SimObject
-{
-public:
-   void submitLights(LightManager* manager, bool lightingScene) override
-   {
-      if (lightingScene)
-         for (SceneLight& light : lights)
-            manager->registerLight(&light, this, true);
-   }
-   std::vector<SceneLight> lights;
-};
 
 U32 gTicks = 0;
 U32 fakeTicks()
@@ -155,15 +143,7 @@ protected:
    }
    void addLight(S32 type, const Point3F& at, const Point3F& direction, F32 radius)
    {
-      SceneLight light;
-      light.type = type;
-      light.position = at;
-      light.direction = direction;
-      light.radius = radius;
-      light.color.set(0.9f, 0.85f, 0.8f, 1.0f);
-      light.ambient.set(0.15f, 0.15f, 0.2f, 1.0f);
-      light.zone[0] = 0;
-      mLights->lights.push_back(light);
+      mLights->add(type, at, direction, radius);
    }
    static F32 groundHeight(TerrainBlock* block, F32 x, F32 y)
    {

@@ -294,6 +294,8 @@ void GuiCanvas::renderLayers(const RectI& updateRect, GuiCursor* cursor)
 void GuiCanvas::drawFrame(bool preRenderOnly)
 {
    GFXDevice* device = GFXDevice::getActive();
+   if (device && !device->isRenderingAllowed())
+      return;
    const Point2I size = device ? device->getTargetSize() : Point2I(0, 0);
    if (size.x <= 0 || size.y <= 0)
       return; // a minimised window has nothing to draw into
