@@ -15,6 +15,7 @@
 #include "lighting/lightManager.h"
 #include "lighting/lxPlanarLightMap.h"
 #include "lighting/persistInfo.h"
+#include "lighting/sceneLighting.h"
 
 #include <cmath>
 #include <cstring>
@@ -680,5 +681,60 @@ TEST_F(InteriorLightingTest, TheStatisticsCountSurfacesAndLexels)
       EXPECT_EQ(c.illuminated, stats.interiorSurfaceIlluminatedCount);
       EXPECT_EQ(c.lexels, stats.interiorLexelCount);
    }
+}
+
+// Static lights the pass collects: the light set's members submit them.
+class PassLights : public SimObject
+{
+public:
+   void submitLights(LightManager* manager, bool lightingScene) override
+   {
+      if (lightingScene)
+         for (SceneLight& light : lights)
+            manager->registerLight(&light, this, true);
+   }
+   std::vector<SceneLight> lights;
+};
+
+// The whole pass on the placed house: a static point light in its first
+// room changes the house's own light map; the next start restores those
+// bytes from the cache file without lighting again.
+TEST_F(InteriorLightingTest, TheLightingPassLightsThePlacedHouseAndItsCacheRestoresIt)
+{
+   InteriorInstance* house = placeHouse("100 0 0");
+   ASSERT_TRUE(house);
+   const std::vector<U8> unlit = ownLightMapBytes(house);
+   ASSERT_FALSE(unlit.empty());
+   auto* lights = new PassLights;
+   ASSERT_TRUE(lights->registerObject());
+   mMade.emplace_back(lights);
+   dynamic_cast<SimSet*>(Sim::getStandardObject("LightSet"))->addObject(lights);
+   lights->lights.push_back(bakedLight(Point3F(105, 5, 5), 20.0f));
+   lights->lights.back().zone[0] = 0;
+   mClient->setMissionCRC(0x5eed);
+   Con::setVariable("$Client::MissionFile", "missions/house.mis");
+   eval("$houseLit = 0; function onHouseLit() { $houseLit++; }");
+
+   EXPECT_EQ("1", eval("return lightScene(\"onHouseLit\");"));
+   for (U32 step = 0; step < 10000 && SceneLighting::getCurrentPass(); ++step)
+      Sim::advanceTime(1);
+   ASSERT_FALSE(SceneLighting::getCurrentPass());
+   EXPECT_EQ("1", eval("return $houseLit;"));
+   const std::vector<U8> lit = ownLightMapBytes(house);
+   EXPECT_NE(unlit, lit);
+
+   // Darken the map's colours, then start again: the cache puts the lit
+   // bytes back (a fourth byte a pixel is no part of the light).
+   GBitmap* own = ownLightMap(house);
+   ASSERT_TRUE(own);
+   const U32 bpp = own->getBytesPerPixel();
+   U8* bits = own->getWritableBits();
+   for (U32 i = 0; i < own->getByteSize(); ++i)
+      if (i % bpp < 3)
+         bits[i] = 0;
+   ASSERT_NE(lit, ownLightMapBytes(house));
+   EXPECT_EQ("0", eval("return lightScene(\"onHouseLit\");"));
+   EXPECT_EQ("2", eval("return $houseLit;"));
+   EXPECT_EQ(lit, ownLightMapBytes(house));
 }
 } // namespace
