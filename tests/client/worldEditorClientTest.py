@@ -75,6 +75,7 @@ def lay_out(root):
     text = text[:at] + BOX + text[at:]
     text += ('function EWorldEditor::onSelect(%this, %id) { echo("world editor selects " @ %id.getClassName()'
              ' SPC %id.getName()); }\n')
+
     with open(path, "w") as f:
         f.write(text)
     return original
@@ -130,7 +131,16 @@ def drive(editor):
     view = (0, 0, tree[0] - 4, 768)
     centre = (view[2] // 2, 384)
     editor.x.move(*centre)
-    editor.x.click()
+
+    # A click the client takes before the world view's first frame has no
+    # projection of that view to cast its ray through (it selects whatever
+    # the stale ray meets): click again until the box is the one selected.
+    def box_selected():
+        editor.x.click()
+        return wait_for(lambda: "world editor selects TSStatic EditedBox" in read(editor.console),
+                        editor.limit.scaled(5))
+    if not wait_for(box_selected, editor.limit.scaled(60)):
+        editor.fail("no click on the view's middle selected the box")
     editor.shot_until(lambda rows: count(rows, SELECTION_YELLOW, view) > 40 and
                       count(rows, GIZMO_AXIS, view) > 10 and count(rows, HANDLE_YELLOW, view) > 4,
                       "the selection box, the gizmo and the selected handle", editor.limit.scaled(30))
