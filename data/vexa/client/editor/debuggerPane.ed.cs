@@ -7,7 +7,8 @@
 // The lines of a loaded script on which a breakpoint can be set show "-"; a
 // click in the gutter of such a line toggles its mark.
 
-exec("./editorProfiles.ed.cs");
+// Its profiles are editorProfiles.ed.cs's, loaded before it (main.cs loads
+// the GUI editor first).
 
 function createDebuggerSourcePane()
 {

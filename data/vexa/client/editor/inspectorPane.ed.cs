@@ -5,8 +5,8 @@
 // An object the creator makes is picked at once; editorInspect(object) picks
 // any other. The window joins the screen when the editor screen is made.
 
-exec("./editorProfiles.ed.cs");
-exec("./pickers.ed.cs");
+// Its profiles and pickers are editorProfiles.ed.cs's and pickers.ed.cs's,
+// which main.cs loads at start-up with the GUI editor.
 
 $Editor::InspectorWidth = 300;
 $Editor::InspectorHeight = 420;

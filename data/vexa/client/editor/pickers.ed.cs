@@ -8,7 +8,7 @@
 // apply method with the value itself, so no chosen text ever becomes script.
 // A callback of any other form is refused with an error.
 
-exec("./editorProfiles.ed.cs");
+// Its profiles are editorProfiles.ed.cs's: whoever loads it loads those first.
 
 // Calls "<id>.apply" with the value; false (and an error) for any other text.
 function editorPickerReply(%callback, %value)
