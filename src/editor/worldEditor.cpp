@@ -548,6 +548,8 @@ bool WorldEditor::callback(SimObject* on, const char* name, SimObject* object)
    return bool(self);
 }
 
+// Alt and ctrl-alt pick rotate and scale while they are held; without alt
+// the mode is the one setMode chose (move until a script chooses another).
 void WorldEditor::setModeFromModifiers(U8 modifiers)
 {
    if ((modifiers & AltBits) && (modifiers & ControlBits))
@@ -555,7 +557,7 @@ void WorldEditor::setModeFromModifiers(U8 modifiers)
    else if (modifiers & AltBits)
       mCurrentMode = Rotate;
    else
-      mCurrentMode = Move;
+      mCurrentMode = mChosenMode;
 }
 
 bool WorldEditor::anySelectedLocked() const
@@ -704,7 +706,7 @@ bool WorldEditor::setModeByName(const char* name)
    for (S32 i = 0; i < 3; ++i)
       if (strcasecmp(name, kModeNames[i]) == 0)
       {
-         mCurrentMode = i;
+         mCurrentMode = mChosenMode = i;
          return true;
       }
    Con::warnf("worldEditor.setMode: invalid mode '%s'", name);

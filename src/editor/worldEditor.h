@@ -202,6 +202,8 @@ public:
    Selection& getDragSelection() { return *mDragSelected; }
    S32 getMode() const { return mCurrentMode; }
    void setMode(S32 mode) { mCurrentMode = mode; }
+   // The mode setMode chose: the one a plain mouse (no alt) edits in.
+   S32 getChosenMode() const { return mChosenMode; }
    const UndoList& getUndoList() const { return mUndoList; }
    const UndoList& getRedoList() const { return mRedoList; }
    U32 getCopyBlockCount() const { return U32(mCopyBuffer.size()); }
@@ -318,6 +320,9 @@ private:
 
    // state
    S32 mCurrentMode = Move;
+   // What setMode chose (a toolbar's mode buttons): plain presses and moves
+   // edit in it; alt still rotates and ctrl-alt still scales while held.
+   S32 mChosenMode = Move;
    // One of the editor's two selections. Each is a registered object (for
    // its delete notices), so a script may delete it by id: the editor then
    // finds a new, empty one instead of a dangling one.

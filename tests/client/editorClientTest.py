@@ -46,7 +46,7 @@ BEGIN = "//--- OBJECT WRITE BEGIN ---"
 END = "//--- OBJECT WRITE END ---"
 KEPT = "// kept after the objects"
 TOOLS = ("makeSounds.py", "makeLightingImages.py", "makeBattleProps.py", "makeEditorCursorArt.py",
-         "makeGuiContainerArt.py", "makeWorldEditorHandleArt.py")
+         "makeGuiContainerArt.py", "makeWorldEditorHandleArt.py", "makeGuiTreeArt.py")
 # The creator tree's look (editorGui.ed.cs and the tree's own colours).
 TREE_FILL = (236, 233, 216)
 ROW = 11

@@ -4,12 +4,19 @@ of the glade (editorClientTest's layout) with a box (the battle props'
 building with a line-of-sight detail, so that exact ray casts hit it)
 standing 100 units along the ray through the middle of the editor's view.
 Through the X server the test opens the editor (F11) and saves (ctrl-s),
-switches to the world view (ctrl-w) and clicks the view's middle: a shot
-then shows the yellow selection box, the gizmo's (0, 128, 128) axes and the
-yellow handle icon of the selected box. It drags the box 100 pixels right,
-presses ctrl-z and ctrl-s: the saved mission equals the first save. It
-drags it again and saves: now the box's "position" x has grown, and every
-other line of the saved mission is the same as before.
+switches to the world view (ctrl-w): a shot shows the world editor's side
+pane, its toolbar (the move button on, in amber, beside slate buttons) and
+the mission tree's rows. One click on the view's middle, the view's very
+first frame not waited for, selects the box: a shot then shows the yellow
+selection box, the gizmo's (0, 128, 128) axes, the yellow handle icon of the
+selected box and the box's row highlighted in the tree. It drags the box 100
+pixels right, presses ctrl-z and ctrl-s: the saved mission equals the first
+save. It drags it again and saves: now the box's "position" x has grown,
+and every other line of the saved mission is the same as before. Then a
+click on the mission group's row empties the selection (the yellow box
+goes) and a click on the box's row selects it again (the yellow box is
+back); a click on the toolbar's rotate button makes rotate the mode (the
+log says so, and the amber moves one button right).
 
 KEEP_WORLD_EDITOR_ROOT=1 keeps the folder of the run.
 Usage: worldEditorClientTest.py PATH-TO-THAUMARCHS PATH-TO-DSOC"""
@@ -37,6 +44,15 @@ BOX = ('   new TSStatic(EditedBox) {\n'
 SELECTION_YELLOW = (255, 255, 0)
 GIZMO_AXIS = (0, 128, 128)
 HANDLE_YELLOW = (255, 220, 0)
+# The side pane (worldEditorPane.ed.cs, makeWorldEditorHandleArt.py): the
+# toolbar's tiles, the one that is on in amber; the mission tree's ground,
+# its light text and its selected row's blue.
+BUTTON_ON = (214, 162, 40)
+BUTTON_OFF = (70, 78, 96)
+BUTTON_STEP = 26
+TREE_GROUND = (34, 36, 42)
+TREE_TEXT = (230, 220, 190)
+TREE_SELECTED = (40, 70, 140)
 
 
 def box_shape():
@@ -73,8 +89,10 @@ def lay_out(root):
     # The box as the mission group's last member.
     at = text.rindex("};", 0, text.index(base.END))
     text = text[:at] + BOX + text[at:]
-    text += ('function EWorldEditor::onSelect(%this, %id) { echo("world editor selects " @ %id.getClassName()'
-             ' SPC %id.getName()); }\n')
+    text += ('package WorldEditorClientTest { function EWorldEditor::onSelect(%this, %id) {'
+             ' Parent::onSelect(%this, %id);'
+             ' echo("world editor selects " @ %id.getClassName() SPC %id.getName()); } };\n'
+             'activatePackage(WorldEditorClientTest);\n')
 
     with open(path, "w") as f:
         f.write(text)
@@ -87,6 +105,38 @@ def count(rows, colour, box):
     left, top, right, bottom = box
     return sum(1 for y in range(top, bottom) for p in rows[y][left:right]
                if all(abs(int(c) - w) <= 30 for c, w in zip(p[:3], colour)))
+
+
+def where(rows, colour, box, near=0):
+    """The box (left, top, right, bottom) of the pixels of that colour
+    inside a box; None without any."""
+    left, top, right, bottom = box
+    hits = [(x, y) for y in range(top, bottom) for x in range(left, right)
+            if all(abs(int(c) - w) <= near for c, w in zip(rows[y][x][:3], colour))]
+    if not hits:
+        return None
+    return (min(x for x, _ in hits), min(y for _, y in hits), max(x for x, _ in hits) + 1,
+            max(y for _, y in hits) + 1)
+
+
+def pane_shown(rows, panel):
+    """The toolbar's amber button (one whole 22 x 22 tile inside its frame)
+    and the tree's ground with rows of text on it: (button, tree) or None."""
+    on = where(rows, BUTTON_ON, panel)
+    tree = where(rows, TREE_GROUND, panel)
+    if not on or not tree or (on[2] - on[0], on[3] - on[1]) != (22, 22):
+        return None
+    if count(rows, BUTTON_OFF, panel) < 10 * 22 * 10 or count(rows, TREE_TEXT, tree) < 40:
+        return None
+    return on, tree
+
+
+def selected_row(rows, tree):
+    """The middle of the tree's selected row, or None."""
+    found = where(rows, TREE_SELECTED, tree, near=12)
+    if not found or found[3] - found[1] < 10:
+        return None
+    return (found[1] + found[3]) // 2
 
 
 def box_position(text):
@@ -127,23 +177,28 @@ def drive(editor):
     if "The world editor is missing" in read(editor.console):
         editor.fail("the world editor was not built")
     original = save(editor, 1)
-    ctrl(editor, "w")
     view = (0, 0, tree[0] - 4, 768)
+    panel = (tree[0] - 4, 0, 1024, 768)
     centre = (view[2] // 2, 384)
     editor.x.move(*centre)
+    # The click follows ctrl-w at once: the world view has drawn no frame
+    # yet when the client takes it, and picks all the same.
+    ctrl(editor, "w")
+    editor.x.click()
+    if not wait_for(lambda: "world editor selects TSStatic EditedBox" in read(editor.console),
+                    editor.limit.scaled(30)):
+        editor.fail("the click on the view's middle did not select the box")
+    shown = []
 
-    # A click the client takes before the world view's first frame has no
-    # projection of that view to cast its ray through (it selects whatever
-    # the stale ray meets): click again until the box is the one selected.
-    def box_selected():
-        editor.x.click()
-        return wait_for(lambda: "world editor selects TSStatic EditedBox" in read(editor.console),
-                        editor.limit.scaled(5))
-    if not wait_for(box_selected, editor.limit.scaled(60)):
-        editor.fail("no click on the view's middle selected the box")
-    editor.shot_until(lambda rows: count(rows, SELECTION_YELLOW, view) > 40 and
-                      count(rows, GIZMO_AXIS, view) > 10 and count(rows, HANDLE_YELLOW, view) > 4,
-                      "the selection box, the gizmo and the selected handle", editor.limit.scaled(30))
+    def selected_everywhere(rows):
+        shown[:] = [pane_shown(rows, panel)]
+        return (shown[0] is not None and selected_row(rows, shown[0][1]) is not None and
+                count(rows, SELECTION_YELLOW, view) > 40 and count(rows, GIZMO_AXIS, view) > 10 and
+                count(rows, HANDLE_YELLOW, view) > 4)
+    rows = editor.shot_until(selected_everywhere, "the selection box, the gizmo, the selected handle, the "
+                             "toolbar and the box's row in the tree", editor.limit.scaled(30))
+    move_button, tree_area = shown[0]
+    box_row = selected_row(rows, tree_area)
     drag_right(editor, centre, 100)
     ctrl(editor, "z")
     undone = save(editor, 2)
@@ -159,6 +214,38 @@ def drive(editor):
     others = [(a, b) for a, b in zip(undone.splitlines(), moved.splitlines()) if a != b]
     if len(undone.splitlines()) != len(moved.splitlines()) or len(others) != 1:
         editor.fail("the two saves differ in more than the box's position: %s" % others[:4])
+    pick_in_tree(editor, view, tree_area, box_row)
+    switch_mode(editor, panel, move_button)
+
+
+def pick_in_tree(editor, view, tree_area, box_row):
+    """The mission group's row (the first) empties the selection; the box's
+    row selects the box again."""
+    left, top = tree_area[0], tree_area[1]
+    editor.x.move(left + 60, top + 10)
+    editor.x.click()
+    editor.shot_until(lambda rows: count(rows, SELECTION_YELLOW, view) < 10,
+                      "the view without the selection box", editor.limit.scaled(30))
+    selects = read(editor.console).count("world editor selects TSStatic EditedBox")
+    editor.x.move(left + 90, box_row)
+    editor.x.click()
+    if not wait_for(lambda: read(editor.console).count("world editor selects TSStatic EditedBox") > selects,
+                    editor.limit.scaled(30)):
+        editor.fail("a click on the box's row did not select the box")
+    editor.shot_until(lambda rows: count(rows, SELECTION_YELLOW, view) > 40,
+                      "the selection box of the box picked in the tree", editor.limit.scaled(30))
+
+
+def switch_mode(editor, panel, move_button):
+    """The rotate button, right of the move button, makes rotate the mode
+    and takes the amber."""
+    rotate = ((move_button[0] + move_button[2]) // 2 + BUTTON_STEP, (move_button[1] + move_button[3]) // 2)
+    editor.x.move(*rotate)
+    editor.x.click()
+    editor.wait_logged("The world editor's mode is rotate.", editor.limit.scaled(30))
+    moved_on = (move_button[0] + BUTTON_STEP, move_button[1], move_button[2] + BUTTON_STEP, move_button[3])
+    editor.shot_until(lambda rows: where(rows, BUTTON_ON, panel) == moved_on,
+                      "the rotate button on", editor.limit.scaled(30))
 
 
 def run(client, dsoc, folder):

@@ -106,11 +106,13 @@ TEST_F(WorldEditorDrawTest, TheSelectionGetsItsBoxTheGizmoAndTheSelectionBounds)
 }
 
 // A rubber band around one anchor's screen point (the view's projection
-// before its first render) and not the other's.
+// before its first render, from its camera 10 units away: the other anchor
+// stands 20 pixels to the right) and not the other's.
 TEST_F(WorldEditorDrawTest, ARubberBandSelectsTheObjectsWhoseAnchorsItHolds)
 {
    Marker* inside = addMarker("Inside", Point3F(0, 0, 0.5f));
    addMarker("Outside", Point3F(0.5f, 0, 0.5f));
+   placeCamera(Point3F(0, -10, 0.5f), 0.0f);
    Point3F screen;
    ASSERT_TRUE(mEditor->project(WorldEditor::getBoxCenter(inside), screen));
    eval("function EWorldEditor::onSelect(%this, %id) { $selectedByBand = $selectedByBand SPC %id.getName(); }"

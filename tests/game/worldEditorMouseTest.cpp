@@ -58,6 +58,37 @@ TEST_F(WorldEditorTest, TheModifiersChooseTheMode)
    }
 }
 
+// A mode chosen by script (the toolbar's buttons) outlasts the mouse: plain
+// moves keep it, alt and ctrl-alt still pick rotate and scale while held.
+TEST_F(WorldEditorTest, AChosenModeIsThePlainMouseModeUntilAnotherIsChosen)
+{
+   const struct
+   {
+      const char* chosen;
+      U8 modifier;
+      const char* mode;
+   } cases[] = {{"rotate", 0, "rotate"}, {"rotate", kShift, "rotate"},    {"rotate", kAlt | kControl, "scale"},
+                {"scale", 0, "scale"},   {"scale", kAlt, "rotate"},      {"Move", kControl, "move"},
+                {"spin", 0, "move"}};
+   for (const auto& c : cases)
+   {
+      ConsoleCapture quiet;
+      call(std::string("EWorldEditor.setMode(") + c.chosen + ");");
+      for (U32 i = 0; i < 2; ++i)
+      {
+         mEditor->on3DMouseMove(rayDown(50, 50, c.modifier));
+         EXPECT_EQ(c.mode, call("return EWorldEditor.getMode();")) << c.chosen << " " << int(c.modifier);
+      }
+   }
+   // Letting go of alt goes back to the chosen mode.
+   call("EWorldEditor.setMode(scale);");
+   mEditor->on3DMouseMove(rayDown(50, 50, kAlt));
+   EXPECT_EQ("rotate", call("return EWorldEditor.getMode();"));
+   mEditor->on3DMouseDown(rayDown(50, 50, 0));
+   mEditor->on3DMouseUp(rayDown(50, 50, 0));
+   EXPECT_EQ("scale", call("return EWorldEditor.getMode();"));
+}
+
 TEST_F(WorldEditorGizmoTest, AnAxisSeenEndOnEndsTheHitTest)
 {
    const Point3F eye(-20, 0, 4);

@@ -121,3 +121,57 @@ TEST_F(TSCtrlTest, PickingUsesTheLastFrame)
    Point3F back;
    EXPECT_TRUE(mView->screenToWorld(screen, back));
 }
+
+// A view that has drawn no frame since it was woken, shown or resized picks
+// with its camera and bounds of now; one that has drawn keeps its frame's.
+// The camera moves 5 units right after each frame: the point 10 ahead of
+// the old place then stands 5 units left of the middle, which at depth 10
+// with a 90 degree view is a quarter of the view's width.
+TEST_F(TSCtrlTest, AViewNotDrawnSinceWokenShownOrResizedPicksWithItsCameraOfNow)
+{
+   eval("new GuiControl(Elsewhere) {};");
+   const Point3F ahead(0, 10, 0);
+   Point3F screen;
+   // Before the first frame: the middle of the view, not the identity's pick.
+   EXPECT_FALSE(mView->isViewDrawn());
+   ASSERT_TRUE(mView->project(ahead, screen));
+   EXPECT_NEAR(300.0f, screen.x, 0.5f);
+   EXPECT_NEAR(200.0f, screen.y, 0.5f);
+   EXPECT_EQ(RectI(100, 50, 400, 300), mView->getSavedViewport());
+   Point3F far;
+   mView->screenToWorld(Point3F(300, 200, 1), far);
+   EXPECT_NEAR(100.0f, far.y, 0.01f);
+   EXPECT_NEAR(0.0f, far.x, 0.01f);
+
+   const struct
+   {
+      const char* what;
+      const char* script;
+      F32 x, y; // where the point ahead lands afterwards
+   } cases[] = {
+       {"nothing", "", 300, 200},
+       {"a wake", "Canvas.setContent(Elsewhere); Canvas.setContent(Screen);", 200, 200},
+       {"being shown", "View.setVisible(false); View.setVisible(true);", 200, 200},
+       {"a hide alone", "View.setVisible(false);", 300, 200},
+       {"a move", "View.resize(140, 50, 400, 300);", 240, 200},
+       {"a resize", "View.resize(100, 50, 200, 300);", 150, 200},
+   };
+   for (const auto& c : cases)
+   {
+      eval("View.setVisible(true); View.resize(100, 50, 400, 300);");
+      mView->mCamera.cameraMatrix.setIdentity();
+      mView->onRender(Point2I(100, 50), RectI(100, 50, 400, 300));
+      EXPECT_TRUE(mView->isViewDrawn()) << c.what;
+      mView->mCamera.cameraMatrix.setPosition(Point3F(5, 0, 0));
+      eval(c.script);
+      ASSERT_TRUE(mView->project(ahead, screen)) << c.what;
+      EXPECT_NEAR(c.x, screen.x, 0.5f) << c.what;
+      EXPECT_NEAR(c.y, screen.y, 0.5f) << c.what;
+   }
+
+   // Without a camera a stale view keeps what it had.
+   eval("View.setVisible(false); View.setVisible(true);");
+   mView->mHasCamera = false;
+   ASSERT_TRUE(mView->project(ahead, screen));
+   EXPECT_NEAR(150.0f, screen.x, 0.5f);
+}

@@ -44,6 +44,26 @@ void GuiTSCtrl::onPreRender()
    invalidate();
 }
 
+bool GuiTSCtrl::onWake()
+{
+   mViewDrawn = false;
+   return Parent::onWake();
+}
+
+void GuiTSCtrl::setVisible(bool visible)
+{
+   if (visible && !mVisible)
+      mViewDrawn = false;
+   Parent::setVisible(visible);
+}
+
+void GuiTSCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
+{
+   if (newPosition != mBounds.point || newExtent != mBounds.extent)
+      mViewDrawn = false;
+   Parent::resize(newPosition, newExtent);
+}
+
 void GuiTSCtrl::frustumFor(const CameraSetup& camera, const Point2I& extent, const Point2I& offset,
                            const RectI& updateRect, F32& left, F32& right, F32& bottom, F32& top)
 {
@@ -57,16 +77,48 @@ void GuiTSCtrl::frustumFor(const CameraSetup& camera, const Point2I& extent, con
    bottom = c - (dy + F32(updateRect.extent.y)) * 2.0f * c / height;
 }
 
-void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
+bool GuiTSCtrl::queryViewCamera(CameraSetup& camera)
 {
-   GFXDevice* device = GFXDevice::getActive();
-   if (!device || !queryCamera(mLastCameraQuery))
-      return;
-   CameraSetup& camera = mLastCameraQuery;
+   if (!queryCamera(camera))
+      return false;
    if (mForceFOV != 0.0f)
       camera.fov = mForceFOV * kDegreesToRadians;
    if (mCameraZRot != 0.0f)
       camera.cameraMatrix.mul(MatrixF(EulerF(0.0f, 0.0f, mCameraZRot * kDegreesToRadians)));
+   return true;
+}
+
+bool GuiTSCtrl::refreshStaleView()
+{
+   // A camera query that picks through this view asks nothing again.
+   if (mViewDrawn || mRefreshingView)
+      return true;
+   if (mBounds.extent.x <= 0 || mBounds.extent.y <= 0)
+      return false;
+   mRefreshingView = true;
+   CameraSetup camera;
+   const bool known = queryViewCamera(camera);
+   mRefreshingView = false;
+   if (!known)
+      return false;
+   mLastCameraQuery = camera;
+   const Point2I offset = localToGlobalCoord(Point2I(0, 0));
+   const RectI whole(offset, mBounds.extent);
+   F32 left, right, bottom, top;
+   frustumFor(camera, mBounds.extent, offset, whole, left, right, bottom, top);
+   mSaveProjection = GFXDevice::makeFrustumMatrix(left, right, bottom, top, camera.nearPlane, camera.farPlane);
+   mSaveModelview = camera.cameraMatrix;
+   mSaveModelview.inverse();
+   mSaveViewport = whole;
+   return true;
+}
+
+void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
+{
+   GFXDevice* device = GFXDevice::getActive();
+   if (!device || !queryViewCamera(mLastCameraQuery))
+      return;
+   CameraSetup& camera = mLastCameraQuery;
    // A view without width or height has no frustum to draw.
    if (mBounds.extent.x <= 0 || mBounds.extent.y <= 0)
       return;
@@ -83,6 +135,7 @@ void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
    mSaveProjection = device->getProjectionMatrix();
    mSaveModelview = device->getWorldMatrix();
    mSaveViewport = updateRect;
+   mViewDrawn = true;
 
    mDRLSystem.beginFrame(updateRect.point, updateRect.extent);
    drawWorld(updateRect);
@@ -93,11 +146,14 @@ void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
    ++smFrameCount;
 }
 
+// Picks and projections are questions, not changes: a stale view brings
+// its saved state up to date first, whoever asks.
 bool GuiTSCtrl::project(const Point3F& point, Point3F& screen) const
 {
    GFXDevice* device = GFXDevice::getActive();
    if (!device)
       return false;
+   const_cast<GuiTSCtrl*>(this)->refreshStaleView();
    device->project(screen, point, mSaveModelview, mSaveProjection, mSaveViewport);
    return screen.z >= 0.0f && screen.z <= 1.0f;
 }
@@ -105,6 +161,7 @@ bool GuiTSCtrl::project(const Point3F& point, Point3F& screen) const
 bool GuiTSCtrl::screenToWorld(const Point3F& screen, Point3F& point) const
 {
    GFXDevice* device = GFXDevice::getActive();
+   const_cast<GuiTSCtrl*>(this)->refreshStaleView();
    if (device)
       device->unproject(point, screen, mSaveModelview, mSaveProjection, mSaveViewport);
    return true;

@@ -40,6 +40,10 @@ public:
    void onRender(Point2I offset, const RectI& updateRect) override;
    // A 3D view is redrawn every frame.
    void onPreRender() override;
+   // Each makes the saved view stale until the next frame.
+   bool onWake() override;
+   void setVisible(bool visible) override;
+   void resize(const Point2I& newPosition, const Point2I& newExtent) override;
 
    // The camera to draw from; false draws nothing, not even the children.
    virtual bool queryCamera(CameraSetup& query);
@@ -55,6 +59,9 @@ public:
    bool project(const Point3F& point, Point3F& screen) const;
    // A screen point with depth back into the world as of the last render.
    bool screenToWorld(const Point3F& screen, Point3F& point) const;
+   // Whether the saved matrices are those of a frame drawn since the view
+   // was last woken, shown or resized.
+   bool isViewDrawn() const { return mViewDrawn; }
 
    // The frustum of the part of the view an update rectangle covers.
    static void frustumFor(const CameraSetup& camera, const Point2I& extent, const Point2I& offset,
@@ -67,6 +74,14 @@ public:
    static S32 getFrameCount() { return smFrameCount; }
 
 protected:
+   // The camera query with the forced field of view and the z turn applied;
+   // false without a camera.
+   bool queryViewCamera(CameraSetup& camera);
+   // The saved matrices and viewport as a frame of the whole view would set
+   // them now, unless a frame was drawn since the view went stale; false
+   // when there is no camera to compute them from.
+   bool refreshStaleView();
+
    F32 mCameraZRot = 0.0f;
    F32 mForceFOV = 0.0f;
    lxDRLSystem mDRLSystem;
@@ -74,6 +89,8 @@ protected:
    MatrixF mSaveModelview;
    MatrixF mSaveProjection;
    RectI mSaveViewport{0, 0, 4096, 3072};
+   bool mViewDrawn = false;
+   bool mRefreshingView = false;
 
    static S32 smFrameCount;
 };

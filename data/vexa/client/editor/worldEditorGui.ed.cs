@@ -94,3 +94,6 @@ function editorDeleteSelection()
    if (editorWorldViewShown())
       EWorldEditor.deleteSelection();
 }
+
+// Its side pane: the toolbar and the mission tree.
+exec("./worldEditorPane.ed.cs");
