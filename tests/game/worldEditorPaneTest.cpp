@@ -94,7 +94,7 @@ TEST_F(WorldEditorPaneTest, AClickedRowSelectsItsObjectAloneInTheEditorAndInspec
       const char* row;
       const char* editor; // the editor's selection after the click
       const char* inspected;
-   } cases[] = {{"PaneB", "PaneB", "PaneB"}, {"PaneA", "PaneA", "PaneA"}, {"Inner", "", "PaneA"}};
+   } cases[] = {{"PaneB", "PaneB", "PaneB"}, {"PaneA", "PaneA", "PaneA"}, {"Inner", "", "Inner"}};
    for (const auto& c : cases)
    {
       clickRow(c.row);
@@ -124,6 +124,12 @@ TEST_F(WorldEditorPaneTest, ControlClicksAddAndRemoveOneObjectEachWay)
    eval("EditorMissionTree.removeSelection(" + a + "); EditorMissionTree.onRemoveSelection(" + a + ");");
    EXPECT_EQ("PaneB", editorSelection());
    EXPECT_EQ("PaneB", treeSelection());
+   // The end of a drag shows the moved object's values afresh.
+   eval("$inspected = \"\";");
+   mEditor->on3DMouseDown(rayDown(-5, 5));
+   mEditor->on3DMouseDragged(rayDown(-3, 5));
+   mEditor->on3DMouseUp(rayDown(-3, 5));
+   EXPECT_EQ("PaneB", eval("return $inspected;"));
 }
 
 TEST_F(WorldEditorPaneTest, TheEditorsSelectionSelectsRowsOpeningTheirGroups)

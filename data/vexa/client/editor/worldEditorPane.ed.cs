@@ -1,5 +1,7 @@
 // The world editor's side pane, "EWorldPane": while the world view shows
-// (ctrl-w) it lies over the panel's terrain tools, with a toolbar
+// (ctrl-w; the terrain's mission-area and terraformer panes make way for it,
+// the inspector window comes over it) the pane lies over the panel's terrain
+// tools, with a toolbar
 // ("EWorldToolbar") of the world editor's modes, undo and redo, copy, paste
 // and delete, snapping, dropping, hiding and locking; a hint line naming the
 // button under the mouse; the mission tree ("EditorMissionTree"), a tree
@@ -81,11 +83,24 @@ package WorldEditorSidePane
          EditorGui.add(createEditorWorldPane());
    }
 
+   // The terrain's panes make way for the world view, and the inspector
+   // comes over it; back in the terrain view it lies behind them again.
    function editorToggleWorldView()
    {
       Parent::editorToggleWorldView();
+      %world = editorWorldViewShown();
       if (isObject(EWorldPane))
-         EWorldPane.setVisible(editorWorldViewShown());
+         EWorldPane.setVisible(%world);
+      if (isObject(EditorAreaPane))
+         EditorAreaPane.setVisible(!%world);
+      if (isObject(EditorTerraformerPane))
+         EditorTerraformerPane.setVisible(!%world);
+      if (!isObject(EditorInspectorWindow))
+         return;
+      if (%world)
+         EditorGui.pushToBack(EditorInspectorWindow);
+      else if (isObject(EditorAreaPane))
+         EditorGui.reorderChild(EditorInspectorWindow, EditorAreaPane);
    }
 
    // A new object joins the instant group; the tree shows it.
@@ -386,6 +401,13 @@ function EWorldEditor::onSelect(%this, %id)
    editorInspect(%id);
 }
 
+// A drag's end shows the moved object's new values.
+function EWorldEditor::onEndDrag(%this, %id)
+{
+   if (isObject(%id))
+      editorInspect(%id);
+}
+
 function EWorldEditor::onUnSelect(%this, %id)
 {
    if ($EWorldPane::Syncing || !isObject(EditorMissionTree))
@@ -415,9 +437,13 @@ function EditorMissionTree::onClearSelection(%this)
    $EWorldPane::Syncing = false;
 }
 
+// A group's row is no leaf, so the tree asks no inspection for it: the
+// inspector shows whatever row was clicked.
 function EditorMissionTree::onSelect(%this, %id)
 {
    editorWorldTreeSelects(%this, %id, true);
+   if (editorWorldTreeObject(%this, %id))
+      editorInspect(%id);
 }
 
 function EditorMissionTree::onAddSelection(%this, %id)
