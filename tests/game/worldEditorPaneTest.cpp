@@ -74,7 +74,11 @@ protected:
          joined += (joined.empty() ? "" : ",") + name;
       return joined;
    }
-   std::string itemOf(const char* name) { return eval(std::string("return EditorMissionTree.findItemByObjectId(") + name + ".getId());"); }
+   // The id of the named object's row; -1 without one.
+   std::string itemOf(const char* name)
+   {
+      return eval(std::string("return EditorMissionTree.findItemByObjectId(") + name + ".getId());");
+   }
    // What a plain click on a row does: the tree's selection cleared, then
    // the row selected.
    void clickRow(const char* name)
@@ -211,4 +215,28 @@ TEST_F(WorldEditorPaneTest, NewAndPastedObjectsJoinTheInstantGroupInsideTheMissi
    EXPECT_NE("-1", eval("return EditorMissionTree.findItemByObjectId(" + id + ");"));
    ASSERT_EQ(1, mTree->getSelectedItems().size());
    EXPECT_EQ(pasted, mTree->getSelectedItems()[0]->object);
+}
+
+// The phrases the pane looks up by table (tooltips, drop types) are in both
+// locale files.
+TEST_F(WorldEditorPaneTest, EveryPhraseOfTheToolbarIsInEnglishAndGerman)
+{
+   std::vector<std::string> phrases;
+   const S32 buttons = S32(std::stoi(eval("return $EWorldPane::Buttons;")));
+   ASSERT_EQ(15, buttons);
+   for (S32 i = 0; i < buttons; ++i)
+      phrases.push_back(eval("return $EWorldPane::ButtonPhrase[" + std::to_string(i) + "];"));
+   std::istringstream drops(eval("return $EWorldPane::DropPhrases;"));
+   for (std::string phrase; drops >> phrase;)
+      phrases.push_back(phrase);
+   EXPECT_EQ(22u, phrases.size());
+   for (const char* language : {"en", "de"})
+   {
+      std::ifstream file(std::string(THAUM_DATA "/vexa/system/locale/locale_") + language + ".xml");
+      std::stringstream text;
+      text << file.rdbuf();
+      for (const std::string& phrase : phrases)
+         EXPECT_NE(std::string::npos, text.str().find("<phrase id=\"" + phrase + "\" text=\""))
+             << phrase << " in " << language;
+   }
 }

@@ -16,37 +16,59 @@
 // which objects made by the creator or pasted join. Deleting goes through
 // the world editor (delete key, the toolbar), which the tree follows.
 
-// The toolbar's buttons: picture (common/editor/Tool<name>), tooltip phrase,
-// the button's kind and its command. Radio buttons are the modes.
+// The toolbar's buttons: name (the control is "EWorldTool<name>"), picture,
+// tooltip phrase, the button's kind and its command. Radio buttons are the
+// modes.
 $EWorldPane::Buttons = 0;
-function editorWorldButton(%name, %phrase, %type, %command)
+function editorWorldButton(%name, %bitmap, %phrase, %type, %command)
 {
    %i = $EWorldPane::Buttons;
    $EWorldPane::Button[%i] = %name;
+   $EWorldPane::ButtonBitmap[%i] = %bitmap;
    $EWorldPane::ButtonPhrase[%i] = %phrase;
    $EWorldPane::ButtonType[%i] = %type;
    $EWorldPane::ButtonCommand[%i] = %command;
    $EWorldPane::Buttons = %i + 1;
 }
-editorWorldButton("Move", "editor_world_move", "RadioButton", "editorWorldSetMode(\"move\");");
-editorWorldButton("Rotate", "editor_world_rotate", "RadioButton", "editorWorldSetMode(\"rotate\");");
-editorWorldButton("Scale", "editor_world_scale", "RadioButton", "editorWorldSetMode(\"scale\");");
-editorWorldButton("Undo", "editor_world_undo", "PushButton", "EWorldEditor.undo();");
-editorWorldButton("Redo", "editor_world_redo", "PushButton", "EWorldEditor.redo();");
-editorWorldButton("Copy", "editor_world_copy", "PushButton", "EWorldEditor.copySelection();");
-editorWorldButton("Paste", "editor_world_paste", "PushButton", "editorWorldPaste();");
-editorWorldButton("Delete", "editor_world_delete", "PushButton", "editorDeleteSelection();");
-editorWorldButton("SnapGrid", "editor_world_snapgrid", "ToggleButton", "editorWorldSnap(\"snapToGrid\", \"SnapGrid\");");
-editorWorldButton("SnapRotate", "editor_world_snaprotate", "ToggleButton",
+editorWorldButton("Move", "common/editor/ToolMove",
+                  "editor_world_move", "RadioButton", "editorWorldSetMode(\"move\");");
+editorWorldButton("Rotate", "common/editor/ToolRotate",
+                  "editor_world_rotate", "RadioButton", "editorWorldSetMode(\"rotate\");");
+editorWorldButton("Scale", "common/editor/ToolScale",
+                  "editor_world_scale", "RadioButton", "editorWorldSetMode(\"scale\");");
+editorWorldButton("Undo", "common/editor/ToolUndo",
+                  "editor_world_undo", "PushButton", "EWorldEditor.undo();");
+editorWorldButton("Redo", "common/editor/ToolRedo",
+                  "editor_world_redo", "PushButton", "EWorldEditor.redo();");
+editorWorldButton("Copy", "common/editor/ToolCopy",
+                  "editor_world_copy", "PushButton", "EWorldEditor.copySelection();");
+editorWorldButton("Paste", "common/editor/ToolPaste",
+                  "editor_world_paste", "PushButton", "editorWorldPaste();");
+editorWorldButton("Delete", "common/editor/ToolDelete",
+                  "editor_world_delete", "PushButton", "editorDeleteSelection();");
+editorWorldButton("SnapGrid", "common/editor/ToolSnapGrid",
+                  "editor_world_snapgrid", "ToggleButton",
+                  "editorWorldSnap(\"snapToGrid\", \"SnapGrid\");");
+editorWorldButton("SnapRotate", "common/editor/ToolSnapRotate",
+                  "editor_world_snaprotate", "ToggleButton",
                   "editorWorldSnap(\"snapRotations\", \"SnapRotate\");");
-editorWorldButton("Drop", "editor_world_drop", "PushButton", "EWorldEditor.dropSelection();");
-editorWorldButton("Hide", "editor_world_hide", "PushButton", "EWorldEditor.hideSelection(true);");
-editorWorldButton("Show", "editor_world_show", "PushButton", "EWorldEditor.hideSelection(false);");
-editorWorldButton("Lock", "editor_world_lock", "PushButton", "EWorldEditor.lockSelection(true);");
-editorWorldButton("Unlock", "editor_world_unlock", "PushButton", "EWorldEditor.lockSelection(false);");
+editorWorldButton("Drop", "common/editor/ToolDrop",
+                  "editor_world_drop", "PushButton", "EWorldEditor.dropSelection();");
+editorWorldButton("Hide", "common/editor/ToolHide",
+                  "editor_world_hide", "PushButton", "EWorldEditor.hideSelection(true);");
+editorWorldButton("Show", "common/editor/ToolShow",
+                  "editor_world_show", "PushButton", "EWorldEditor.hideSelection(false);");
+editorWorldButton("Lock", "common/editor/ToolLock",
+                  "editor_world_lock", "PushButton", "EWorldEditor.lockSelection(true);");
+editorWorldButton("Unlock", "common/editor/ToolUnlock",
+                  "editor_world_unlock", "PushButton", "EWorldEditor.lockSelection(false);");
 
 // The drop types in the world editor's order, each with its phrase.
 $EWorldPane::DropTypes = "atOrigin atCamera atCameraRot belowCamera screenCenter atCentroid toGround";
+$EWorldPane::DropPhrases = "editor_world_drop_atorigin editor_world_drop_atcamera " @
+                           "editor_world_drop_atcamerarot editor_world_drop_belowcamera " @
+                           "editor_world_drop_screencenter editor_world_drop_atcentroid " @
+                           "editor_world_drop_toground";
 
 // The toolbar's layout: square buttons in rows.
 $EWorldPane::ButtonSize = 24;
@@ -195,7 +217,7 @@ function editorAddWorldToolbar(%pane, %y)
          command = $EWorldPane::ButtonCommand[%i];
          TooltipText = LanguageParser::getPhrase($EWorldPane::ButtonPhrase[%i]);
       };
-      %button.setBitmap("common/editor/Tool" @ %name);
+      %button.setBitmap($EWorldPane::ButtonBitmap[%i]);
       %bar.add(%button);
    }
    EWorldToolMove.setValue(true);
@@ -209,7 +231,7 @@ function editorAddWorldToolbar(%pane, %y)
    };
    %bar.add(%list);
    for (%i = 0; %i < getWordCount($EWorldPane::DropTypes); %i++)
-      %list.add(LanguageParser::getPhrase("editor_world_drop_" @ strlwr(getWord($EWorldPane::DropTypes, %i))), %i);
+      %list.add(LanguageParser::getPhrase(getWord($EWorldPane::DropPhrases, %i)), %i);
    %list.setSelected(editorWordIndex($EWorldPane::DropTypes, EWorldEditor.dropType));
    return %y + getWord(%bar.getExtent(), 1) + 2;
 }
