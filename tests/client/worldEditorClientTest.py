@@ -15,7 +15,8 @@ save. It drags it again and saves: now the box's "position" x has grown,
 and every other line of the saved mission is the same as before. Then a
 click on the mission group's row empties the selection (the yellow box
 goes) and a click on the box's row selects it again (the yellow box is
-back); a click on the toolbar's rotate button makes rotate the mode (the
+back); the toolbar's lock button puts the locked icon on the box's row and
+the unlock button takes it off; a click on the toolbar's rotate button makes rotate the mode (the
 log says so, and the amber moves one button right).
 
 KEEP_WORLD_EDITOR_ROOT=1 keeps the folder of the run.
@@ -53,6 +54,11 @@ BUTTON_STEP = 26
 TREE_GROUND = (34, 36, 42)
 TREE_TEXT = (230, 220, 190)
 TREE_SELECTED = (40, 70, 140)
+# The tree's icon of a locked object (tools/makeGuiTreeArt.py); the lock
+# and unlock buttons' places in the toolbar after the move button.
+TREE_LOCKED = (240, 90, 90)
+LOCK_BUTTON = (5, 1)
+UNLOCK_BUTTON = (6, 1)
 
 
 def box_shape():
@@ -215,6 +221,7 @@ def drive(editor):
     if len(undone.splitlines()) != len(moved.splitlines()) or len(others) != 1:
         editor.fail("the two saves differ in more than the box's position: %s" % others[:4])
     pick_in_tree(editor, view, tree_area, box_row)
+    lock_in_tree(editor, tree_area, box_row, move_button)
     switch_mode(editor, panel, move_button)
 
 
@@ -236,11 +243,28 @@ def pick_in_tree(editor, view, tree_area, box_row):
                       "the selection box of the box picked in the tree", editor.limit.scaled(30))
 
 
+def toolbar_button(move_button, place):
+    column, row = place
+    return ((move_button[0] + move_button[2]) // 2 + column * BUTTON_STEP,
+            (move_button[1] + move_button[3]) // 2 + row * BUTTON_STEP)
+
+
+def lock_in_tree(editor, tree_area, box_row, move_button):
+    """The lock button locks the selected box: its row shows the locked
+    icon; the unlock button takes it away."""
+    row = (tree_area[0], box_row - 9, tree_area[2], box_row + 9)
+    for place, locked in ((LOCK_BUTTON, True), (UNLOCK_BUTTON, False)):
+        editor.x.move(*toolbar_button(move_button, place))
+        editor.x.click()
+        editor.shot_until(lambda rows: (count(rows, TREE_LOCKED, row) > 50) == locked,
+                          "the box's row %s the locked icon" % ("with" if locked else "without"),
+                          editor.limit.scaled(30))
+
+
 def switch_mode(editor, panel, move_button):
     """The rotate button, right of the move button, makes rotate the mode
     and takes the amber."""
-    rotate = ((move_button[0] + move_button[2]) // 2 + BUTTON_STEP, (move_button[1] + move_button[3]) // 2)
-    editor.x.move(*rotate)
+    editor.x.move(*toolbar_button(move_button, (1, 0)))
     editor.x.click()
     editor.wait_logged("The world editor's mode is rotate.", editor.limit.scaled(30))
     moved_on = (move_button[0] + BUTTON_STEP, move_button[1], move_button[2] + BUTTON_STEP, move_button[3])
