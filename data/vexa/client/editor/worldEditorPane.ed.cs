@@ -276,7 +276,7 @@ function editorWorldPaste()
    EWorldEditor.pasteSelection();
    for (%i = 0; %i < EWorldEditor.getSelectionSize(); %i++)
       editorWorldAdopt(EWorldEditor.getSelectedObject(%i));
-   editorWorldTreeFollowEditor();
+   editorWorldPass("treeFollow");
 }
 
 // The hint line names the toolbar's control under the mouse; the world
@@ -346,12 +346,43 @@ function editorWorldShowInstantGroup()
 // the other side raises for it are not passed back.
 $EWorldPane::Syncing = false;
 
+// Passes one selection change to the other side, unless a change is being
+// passed already: "treeReveal", "treeRemove", "treeClear" and "treeFollow"
+// (the tree takes the editor's whole selection) change the tree,
+// "editorSelect", "editorUnselect" and "editorClear" the editor.
+function editorWorldPass(%change, %id)
+{
+   if ($EWorldPane::Syncing || !isObject(EditorMissionTree) || !isObject(EWorldEditor))
+      return;
+   $EWorldPane::Syncing = true;
+   switch$ (%change)
+   {
+   case "treeReveal":
+      editorWorldTreeReveal(%id);
+   case "treeRemove":
+      EditorMissionTree.removeSelection(%id);
+   case "treeClear":
+      EditorMissionTree.clearSelection();
+   case "treeFollow":
+      EditorMissionTree.clearSelection();
+      for (%i = 0; %i < EWorldEditor.getSelectionSize(); %i++)
+         editorWorldTreeReveal(EWorldEditor.getSelectedObject(%i));
+   case "editorSelect":
+      EWorldEditor.selectObject(%id);
+   case "editorUnselect":
+      EWorldEditor.unselectObject(%id);
+   case "editorClear":
+      EWorldEditor.clearSelection();
+   }
+   $EWorldPane::Syncing = false;
+}
+
 // Woken (the editor screen shown), the tree opens on the mission afresh and
 // selects what the editor has selected.
 function EditorMissionTree::onWake(%this)
 {
    editorWorldTreeOpen(%this);
-   editorWorldTreeFollowEditor();
+   editorWorldPass("treeFollow");
 }
 
 // The tree over MissionGroup with the group's members shown.
@@ -362,18 +393,6 @@ function editorWorldTreeOpen(%tree)
    %tree.open(MissionGroup, true);
    %tree.expandItem(%tree.getFirstRootItem());
    %tree.buildVisibleTree(false);
-}
-
-// The tree's selection made the editor's: every selected row's object.
-function editorWorldTreeFollowEditor()
-{
-   if (!isObject(EditorMissionTree) || !isObject(EWorldEditor) || $EWorldPane::Syncing)
-      return;
-   $EWorldPane::Syncing = true;
-   EditorMissionTree.clearSelection();
-   for (%i = 0; %i < EWorldEditor.getSelectionSize(); %i++)
-      editorWorldTreeReveal(EWorldEditor.getSelectedObject(%i));
-   $EWorldPane::Syncing = false;
 }
 
 // Selects an object's row, its groups opened and the row scrolled into
@@ -415,12 +434,20 @@ function editorWorldTreeObject(%tree, %id)
 // Editor to tree.
 function EWorldEditor::onSelect(%this, %id)
 {
-   if ($EWorldPane::Syncing || !isObject(EditorMissionTree))
+   if ($EWorldPane::Syncing)
       return;
-   $EWorldPane::Syncing = true;
-   editorWorldTreeReveal(%id);
-   $EWorldPane::Syncing = false;
+   editorWorldPass("treeReveal", %id);
    editorInspect(%id);
+}
+
+function EWorldEditor::onUnSelect(%this, %id)
+{
+   editorWorldPass("treeRemove", %id);
+}
+
+function EWorldEditor::onClearSelection(%this)
+{
+   editorWorldPass("treeClear");
 }
 
 // A drag's end shows the moved object's new values.
@@ -430,69 +457,39 @@ function EWorldEditor::onEndDrag(%this, %id)
       editorInspect(%id);
 }
 
-function EWorldEditor::onUnSelect(%this, %id)
-{
-   if ($EWorldPane::Syncing || !isObject(EditorMissionTree))
-      return;
-   $EWorldPane::Syncing = true;
-   EditorMissionTree.removeSelection(%id);
-   $EWorldPane::Syncing = false;
-}
-
-function EWorldEditor::onClearSelection(%this)
-{
-   if ($EWorldPane::Syncing || !isObject(EditorMissionTree))
-      return;
-   $EWorldPane::Syncing = true;
-   EditorMissionTree.clearSelection();
-   $EWorldPane::Syncing = false;
-}
-
 // Tree to editor: a plain click clears, then selects its row; ctrl-click
-// adds or removes one row.
+// adds or removes one row (the tree names the row's object).
 function EditorMissionTree::onClearSelection(%this)
 {
-   if ($EWorldPane::Syncing || !isObject(EWorldEditor))
-      return;
-   $EWorldPane::Syncing = true;
-   EWorldEditor.clearSelection();
-   $EWorldPane::Syncing = false;
+   editorWorldPass("editorClear");
 }
 
 // A group's row is no leaf, so the tree asks no inspection for it: the
 // inspector shows whatever row was clicked.
 function EditorMissionTree::onSelect(%this, %id)
 {
-   editorWorldTreeSelects(%this, %id, true);
-   if (editorWorldTreeObject(%this, %id))
-      editorInspect(%id);
+   if (!editorWorldTreeObject(%this, %id))
+      return;
+   editorWorldPass("editorSelect", %id);
+   editorInspect(%id);
 }
 
 function EditorMissionTree::onAddSelection(%this, %id)
 {
-   editorWorldTreeSelects(%this, %id, true);
+   if (editorWorldTreeObject(%this, %id))
+      editorWorldPass("editorSelect", %id);
 }
 
 function EditorMissionTree::onRemoveSelection(%this, %id)
 {
-   editorWorldTreeSelects(%this, %id, false);
+   if (editorWorldTreeObject(%this, %id))
+      editorWorldPass("editorUnselect", %id);
 }
 
 function EditorMissionTree::onUnSelect(%this, %id)
 {
-   editorWorldTreeSelects(%this, %id, false);
-}
-
-function editorWorldTreeSelects(%tree, %id, %select)
-{
-   if ($EWorldPane::Syncing || !isObject(EWorldEditor) || !editorWorldTreeObject(%tree, %id))
-      return;
-   $EWorldPane::Syncing = true;
-   if (%select)
-      EWorldEditor.selectObject(%id);
-   else
-      EWorldEditor.unselectObject(%id);
-   $EWorldPane::Syncing = false;
+   if (editorWorldTreeObject(%this, %id))
+      editorWorldPass("editorUnselect", %id);
 }
 
 function EditorMissionTree::onInspect(%this, %id)
@@ -512,10 +509,12 @@ package WorldEditorTreeDelete
 {
    function editorDeleteSelection()
    {
-      if (isObject(EditorMissionTree) && editorWorldViewShown())
+      if (editorWorldViewShown())
       {
+         // Nothing passed: the editor's selection is what goes.
          $EWorldPane::Syncing = true;
-         EditorMissionTree.clearSelection();
+         if (isObject(EditorMissionTree))
+            EditorMissionTree.clearSelection();
          $EWorldPane::Syncing = false;
       }
       Parent::editorDeleteSelection();
