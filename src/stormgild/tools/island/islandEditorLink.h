@@ -1,9 +1,10 @@
 // What the island control panel and its panes need of the island
 // connections editor, and how they find it: at each use, by the object name
 // IslandEditorName, and only when that object is an editor (implements this
-// interface); anything else of that name is skipped, so the panes still
-// change their own rows while no editor exists. The editor (a GuiControl)
-// registers itself under that name.
+// interface); anything else of that name (the title screen, whose name the
+// tools borrow while they run in its place) is skipped, so the panes still
+// change their own rows while no editor exists. The script that creates the
+// editor (a GuiControl) gives it that name.
 #pragma once
 
 #include "platform/types.h"
@@ -14,7 +15,7 @@ namespace Thaumarchs
 {
 class IslandZoneData;
 
-inline constexpr const char* IslandEditorName = "IslandConnectionsEditor";
+inline constexpr const char* IslandEditorName = "GUI_Mainmenu";
 
 class IslandPaneEditor
 {

@@ -319,7 +319,7 @@ void Island3D::hoverFromPick(bool hit, const RayInfo& pick)
       setHoverTerritory(pick.face);
 }
 
-void Island3D::setSelectedTerritory(S32 key)
+void Island3D::highlightTerritory(S32 key)
 {
    mSelectedKey = key;
    setFlagOnly(key, TerritoryNode::Selected);
@@ -372,7 +372,7 @@ void Island3D::clearTerritoryColour(S32 key)
       found->second.flags &= ~U32(TerritoryNode::CustomColour);
 }
 
-void Island3D::refreshColours()
+void Island3D::refreshTerritoryColours()
 {
    for (const auto& [key, node] : mNodes)
    {

@@ -106,8 +106,12 @@ public:
    // nothing, another hit highlights the hit material's territory, no hit
    // removes the highlight.
    void hoverFromPick(bool hit, const RayInfo& pick);
-   // Records the key even when no node has it.
-   virtual void setSelectedTerritory(S32 key);
+   // Records the key even when no node has it (highlightTerritory).
+   void setSelectedTerritory(S32 key) { highlightTerritory(key); }
+   // Stores the key as the last highlighted territory, highlights (flag
+   // Selected) that territory alone and refreshes; the island editor's
+   // subclass toggles one territory's highlight instead.
+   virtual void highlightTerritory(S32 key);
    bool isTerritorySelected(S32 key) const;
    S32 getSelectedTerritory() const { return mSelectedKey; }
    // Greys out every node the zone lacks or has disabled.
@@ -117,7 +121,8 @@ public:
    void setTerritoryColour(S32 key, const ColorF& colour);
    void clearTerritoryColour(S32 key);
    // Every node's material overrides from its flags.
-   virtual void refreshColours();
+   void refreshColours() { refreshTerritoryColours(); }
+   virtual void refreshTerritoryColours();
 
    // The joint of the territory in the joint shape's default pose (the
    // identity, with an error, when it has none).
@@ -133,6 +138,10 @@ public:
 
    SimObjectPtr<SimObject> mAttachment;
    std::vector<U32> mSounds;
+
+protected:
+   std::map<S32, TerritoryNode>& nodes() { return mNodes; }
+   void setLastHighlighted(S32 key) { mSelectedKey = key; }
 
 private:
    // Greys out every node whose key the test calls missing.

@@ -208,6 +208,13 @@ void LobbyRenderWindow::setMaxZoom(F32 distance)
    mTargetZoom = std::min(mTargetZoom, distance);
 }
 
+void LobbyRenderWindow::setMinZoom(F32 distance)
+{
+   mMinZoom = distance;
+   mZoom = std::max(mZoom, distance);
+   mTargetZoom = std::max(mTargetZoom, distance);
+}
+
 bool LobbyRenderWindow::queryCamera(CameraSetup& query)
 {
    const MatrixF camera = lookAt(getOrbitPosition(), mPivot);
@@ -331,6 +338,26 @@ bool LobbyRenderWindow::pick(const Point2I& point, RayInfo* info) const
    if (direction.len() > 0.0001f)
       direction.normalize();
    return gClientContainer.castRay(start, start + direction * PickLength, PickMask, info);
+}
+
+bool LobbyRenderWindow::pickObject(const Point2I& point, const SceneObject* object, RayInfo* info) const
+{
+   const Point3F start = getOrbitPosition();
+   Point3F world;
+   if (!object || !screenToWorld(Point3F(F32(point.x), F32(point.y), -1.0f), world))
+      return false;
+   Point3F direction = world - start;
+   if (direction.len() > 0.0001f)
+      direction.normalize();
+   Vector<RayInfo> hits;
+   gClientContainer.castRayAll(start, start + direction * PickLength, PickMask, hits);
+   const RayInfo* nearest = nullptr;
+   for (const RayInfo& hit : hits)
+      if (hit.object == object && (!nearest || hit.t < nearest->t))
+         nearest = &hit;
+   if (nearest)
+      *info = *nearest;
+   return nearest != nullptr;
 }
 
 bool LobbyRenderWindow::pickThrough(const LobbyRenderWindow* window, const Point2I& point, RayInfo* info)

@@ -86,6 +86,9 @@ public:
    // The pick of the window, if there is one; without a hit the record's
    // object is null and its face -1.
    static bool pickThrough(const LobbyRenderWindow* window, const Point2I& point, RayInfo* info);
+   // The pick through the screen point of that object alone: its nearest
+   // hit, whatever lies in front of it.
+   bool pickObject(const Point2I& point, const SceneObject* object, RayInfo* info) const;
    // With the last render's matrices; true when the depth lies in 0..1.
    bool projectToScreen(const Point3F& world, Point3F& screen) const { return project(world, screen); }
    // The ground the pivot keeps to besides the pan limit (x and y of the
@@ -93,6 +96,8 @@ public:
    void setPanArea(const Box3F& area);
    // Lowers the zoom and its target to the new maximum when above it.
    void setMaxZoom(F32 distance);
+   // Raises the zoom and its target to the new minimum when below it.
+   void setMinZoom(F32 distance);
    // Pans the pivot for a cursor at cursor on a canvas of extent; the
    // cursor bits of the edges touched.
    U32 panAtCursor(const Point2I& cursor, const Point2I& extent);
