@@ -14,8 +14,8 @@ mod reports) the test:
    "Material (ID: <id>)." for each;
 3. shoots the screen: A is tinted green (selected), B orange (a neighbour
    under the mouse), a third territory C keeps the ground's own colours;
-   the panel lies at the right, 300 pixels wide and as high as the screen,
-   and shows its own pictures, not the island; the tooltip stands 32
+   the panel lies at the top right, 300 pixels wide, and shows its own
+   pictures, not the view beside it; the tooltip stands 32
    pixels right of the cursor, shown, over its dark background;
 4. presses F8 (edit mode ends) and clicks Save, which the mod answers with
    Yes ($Platform::messageBoxAnswer): "island_connections.xml" appears in
@@ -159,11 +159,13 @@ def median_colour(rows, box):
     return next(rows[y][x] for y in range(y0, y1) for x in range(x0, x1) if sum(rows[y][x]) == middle)
 
 
-def tint_problems(rows, targets, a, b, c):
+def tint_problems(rows, targets, places, a, b, c):
     """A selected: green over the others; B a neighbour under the mouse:
-    orange (red over green over blue); C untinted: neither."""
+    orange (red over green over blue), both where they were clicked; C
+    untinted: neither, on the stone clearing round its joint."""
     problems = []
-    ca, cb, cc = (patch_colour(rows, targets[key]) for key in (a, b, c))
+    ca, cb = (patch_colour(rows, targets[key]) for key in (a, b))
+    cc = patch_colour(rows, places[c])
     if not (ca[1] > ca[0] + 40 and ca[1] > ca[2] + 40):
         problems.append("territory %d (selected) is not tinted green: %s" % (a, ca))
     if not (cb[0] > cb[1] + 25 and cb[1] > cb[2] + 15):
@@ -173,18 +175,19 @@ def tint_problems(rows, targets, a, b, c):
     return problems
 
 
-def panel_problems(rows, panel, island_box):
-    """The panel at the right, 300 wide, the screen's height; its header
-    (the file commands) shows its own pictures: its colours are not the
-    island's."""
+def panel_problems(rows, panel):
+    """The panel at the top right, 300 wide, its five sections stacked;
+    its header section (the file commands) shows its own pictures across
+    its width, unlike the view just left of it."""
     x, y, width, height = panel
     problems = []
     if (x, y, width) != (SIZE[0] - PANEL_WIDTH, 0, PANEL_WIDTH) or height < 100:
         problems.append("the panel lies at %s, not at the right %d pixels wide" % (panel, PANEL_WIDTH))
+        return problems
     header = median_colour(rows, (x + 4, 4, x + width - 4, 60))
-    island = median_colour(rows, island_box)
-    if sum(abs(p - q) for p, q in zip(header, island)) < 40:
-        problems.append("the panel's header shows the island's colours %s (%s)" % (header, island))
+    view = median_colour(rows, (x - 24, 4, x - 4, 60))
+    if sum(abs(p - q) for p, q in zip(header, view)) < 60:
+        problems.append("the panel's header shows %s, like the view beside it (%s)" % (header, view))
     return problems
 
 
@@ -296,7 +299,7 @@ def play(run, root, display):
     x.key("F12")
     if not wait_for(lambda: run.process.poll() is not None, run.limit.scaled(60)):
         run.fail("the client did not quit")
-    return rows, (a, b, c), targets, tooltip, panel
+    return rows, (a, b, c), places, targets, tooltip, panel
 
 
 def run_test(client, dsoc, base):
@@ -312,7 +315,7 @@ def run_test(client, dsoc, base):
                                        env=env, stdout=output, stderr=subprocess.STDOUT)
         run = Run(root, limit, process)
         try:
-            rows, (a, b, c), targets, tooltip, panel = play(run, root, display)
+            rows, (a, b, c), places, targets, tooltip, panel = play(run, root, display)
         finally:
             process.kill()
             process.wait()
@@ -321,9 +324,8 @@ def run_test(client, dsoc, base):
         xvfb.wait()
     picture = read_png(os.path.join(root, "vexa", "client", "gui", "images", "innerbg.png"))
     background = median_colour(picture, (0, 0, len(picture[0]), len(picture)))
-    island_box = (targets[c][0] - PATCH, targets[c][1] - PATCH, targets[c][0] + PATCH, targets[c][1] + PATCH)
-    problems = tint_problems(rows, targets, a, b, c)
-    problems += panel_problems(rows, panel, island_box)
+    problems = tint_problems(rows, targets, places, a, b, c)
+    problems += panel_problems(rows, panel)
     problems += tooltip_problems(rows, tooltip, targets[b], background)
     problems += link_problems(os.path.join(root, SAVED), a, b)
     problems += link_problems(os.path.join(root, AUTOSAVE), a, b)

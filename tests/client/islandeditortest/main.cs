@@ -24,9 +24,9 @@ GlobalActionMap.bindCmd(keyboard, "f12", "quit();", "");
 
 package IslandEditorTest
 {
-   function startIslandEditor()
+   function startIslandTool()
    {
-      %shown = Parent::startIslandEditor();
+      %shown = Parent::startIslandTool();
       if (%shown)
          stepWait("screenShows(GUI_Mainmenu)", "islandTestShown");
       else
@@ -44,9 +44,11 @@ function islandTestShown()
    echo("check save " @ GUI_I_SaveButton.getGlobalCenter());
 }
 
+// The editor's 3D view (the lobby's view, whose scripts know it by its
+// engine class).
 function islandTestView()
 {
-   return stepsControlOfClass(GUI_Mainmenu, "LobbyRenderWindow");
+   return stepsControlOfClass(GUI_Mainmenu, "EditTSCtrl");
 }
 
 function islandTestTellTooltip()

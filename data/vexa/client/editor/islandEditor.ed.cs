@@ -63,5 +63,10 @@ function startIslandEditor()
       return false;
    }
    Canvas.setContent(%editor);
+   // The cursor starts in the middle: the editor locks the mouse, which then
+   // moves the cursor from where it is, and a cursor left in the corner
+   // would pan the view off the island before the first move.
+   %extent = Canvas.getExtent();
+   Canvas.setCursorPos(mFloor(getWord(%extent, 0) / 2), mFloor(getWord(%extent, 1) / 2));
    return true;
 }
