@@ -52,7 +52,7 @@ CHURCH_RUIN = SHAPES + "/world/Church/churchRuin.dts"
 STRONGHOLD = SHAPES + "/Thul/Buildings/stronghold/Thulstronghold.dts"
 CITY = SHAPES + "/Covenant/Buildings/patria/city_level%d.dts"
 CITY_LEVELS = 5
-EMITTERS = "vexa/data/islands/islandEmitters.cs"
+EMITTER_FILE = "vexa/data/islands/islandEmitters.cs"
 PARTICLE = "vexa/data/islands/particle.png"
 
 # Material name -> base colour of its texture.
@@ -166,125 +166,57 @@ def city(level):
     return shape({"patria_wall": walls, "patria_roof": roofs})
 
 
-EMITTER_SCRIPT = """// The particle emitters that the island connections editor's particle
-// systems name (written by tools/makeIslandEditorArt.py). An island's
-// particle system keeps the name of one of them.
+# The emitters: name -> (the particle's fields, the emitter's fields). Each
+# particle fades through three colours and sizes at times 0, 0.5 and 1.
+EMITTERS = {
+    "IslandSmoke": ({"lifetimeMS": 2400, "lifetimeVarianceMS": 400, "gravityCoefficient": -0.1,
+                     "dragCoefficient": 0.4,
+                     "colors": ("0.35 0.33 0.3 0.6", "0.5 0.5 0.5 0.3", "0.6 0.6 0.6 0"),
+                     "sizes": (1.5, 3, 4.5)},
+                    {"ejectionPeriodMS": 60, "periodVarianceMS": 10, "ejectionVelocity": 2,
+                     "velocityVariance": 0.5, "thetaMin": 0, "thetaMax": 20}),
+    "IslandFire": ({"lifetimeMS": 700, "lifetimeVarianceMS": 150, "gravityCoefficient": -0.3,
+                    "colors": ("1 0.8 0.3 0.9", "1 0.4 0.1 0.6", "0.4 0.1 0 0"),
+                    "sizes": (1.2, 0.9, 0.3)},
+                   {"ejectionPeriodMS": 30, "periodVarianceMS": 5, "ejectionVelocity": 1.5,
+                    "velocityVariance": 0.4, "thetaMin": 0, "thetaMax": 15}),
+    "IslandMist": ({"lifetimeMS": 5000, "lifetimeVarianceMS": 1000, "gravityCoefficient": 0,
+                    "windCoefficient": 0.5,
+                    "colors": ("0.85 0.9 1 0", "0.85 0.9 1 0.25", "0.85 0.9 1 0"),
+                    "sizes": (6, 9, 12)},
+                   {"ejectionPeriodMS": 200, "periodVarianceMS": 50, "ejectionVelocity": 0.5,
+                    "velocityVariance": 0.3, "ejectionOffset": 4, "thetaMin": 80, "thetaMax": 90}),
+    "IslandSpark": ({"lifetimeMS": 900, "lifetimeVarianceMS": 200, "gravityCoefficient": 0.5,
+                     "colors": ("1 1 0.6 1", "1 0.7 0.2 0.8", "1 0.3 0 0"),
+                     "sizes": (0.3, 0.25, 0.1)},
+                    {"ejectionPeriodMS": 40, "periodVarianceMS": 10, "ejectionVelocity": 5,
+                     "velocityVariance": 1.5, "thetaMin": 0, "thetaMax": 35}),
+}
+KEY_TIMES = (0, 0.5, 1)
 
-datablock ParticleData(IslandSmokeParticle)
-{
-   textureName = "vexa/data/islands/particle";
-   lifetimeMS = 2400;
-   lifetimeVarianceMS = 400;
-   gravityCoefficient = -0.1;
-   dragCoefficient = 0.4;
-   colors[0] = "0.35 0.33 0.3 0.6";
-   colors[1] = "0.5 0.5 0.5 0.3";
-   colors[2] = "0.6 0.6 0.6 0";
-   sizes[0] = 1.5;
-   sizes[1] = 3;
-   sizes[2] = 4.5;
-   times[0] = 0;
-   times[1] = 0.5;
-   times[2] = 1;
-};
 
-datablock ParticleEmitterData(IslandSmokeEmitter)
-{
-   particles = "IslandSmokeParticle";
-   ejectionPeriodMS = 60;
-   periodVarianceMS = 10;
-   ejectionVelocity = 2;
-   velocityVariance = 0.5;
-   thetaMin = 0;
-   thetaMax = 20;
-};
+def datablock(kind, name, fields):
+    """A datablock's text; a tuple value fills the field's array."""
+    lines = ["datablock %s(%s)" % (kind, name), "{"]
+    for field, value in fields.items():
+        values = value if isinstance(value, tuple) else (value,)
+        for index, item in enumerate(values):
+            slot = "[%d]" % index if isinstance(value, tuple) else ""
+            text = '"%s"' % item if isinstance(item, str) else "%g" % item
+            lines.append("   %s%s = %s;" % (field, slot, text))
+    return "\n".join(lines + ["};", ""])
 
-datablock ParticleData(IslandFireParticle)
-{
-   textureName = "vexa/data/islands/particle";
-   lifetimeMS = 700;
-   lifetimeVarianceMS = 150;
-   gravityCoefficient = -0.3;
-   colors[0] = "1 0.8 0.3 0.9";
-   colors[1] = "1 0.4 0.1 0.6";
-   colors[2] = "0.4 0.1 0 0";
-   sizes[0] = 1.2;
-   sizes[1] = 0.9;
-   sizes[2] = 0.3;
-   times[0] = 0;
-   times[1] = 0.5;
-   times[2] = 1;
-};
 
-datablock ParticleEmitterData(IslandFireEmitter)
-{
-   particles = "IslandFireParticle";
-   ejectionPeriodMS = 30;
-   periodVarianceMS = 5;
-   ejectionVelocity = 1.5;
-   velocityVariance = 0.4;
-   thetaMin = 0;
-   thetaMax = 15;
-};
-
-datablock ParticleData(IslandMistParticle)
-{
-   textureName = "vexa/data/islands/particle";
-   lifetimeMS = 5000;
-   lifetimeVarianceMS = 1000;
-   gravityCoefficient = 0;
-   windCoefficient = 0.5;
-   colors[0] = "0.85 0.9 1 0";
-   colors[1] = "0.85 0.9 1 0.25";
-   colors[2] = "0.85 0.9 1 0";
-   sizes[0] = 6;
-   sizes[1] = 9;
-   sizes[2] = 12;
-   times[0] = 0;
-   times[1] = 0.5;
-   times[2] = 1;
-};
-
-datablock ParticleEmitterData(IslandMistEmitter)
-{
-   particles = "IslandMistParticle";
-   ejectionPeriodMS = 200;
-   periodVarianceMS = 50;
-   ejectionVelocity = 0.5;
-   velocityVariance = 0.3;
-   ejectionOffset = 4;
-   thetaMin = 80;
-   thetaMax = 90;
-};
-
-datablock ParticleData(IslandSparkParticle)
-{
-   textureName = "vexa/data/islands/particle";
-   lifetimeMS = 900;
-   lifetimeVarianceMS = 200;
-   gravityCoefficient = 0.5;
-   colors[0] = "1 1 0.6 1";
-   colors[1] = "1 0.7 0.2 0.8";
-   colors[2] = "1 0.3 0 0";
-   sizes[0] = 0.3;
-   sizes[1] = 0.25;
-   sizes[2] = 0.1;
-   times[0] = 0;
-   times[1] = 0.5;
-   times[2] = 1;
-};
-
-datablock ParticleEmitterData(IslandSparkEmitter)
-{
-   particles = "IslandSparkParticle";
-   ejectionPeriodMS = 40;
-   periodVarianceMS = 10;
-   ejectionVelocity = 5;
-   velocityVariance = 1.5;
-   thetaMin = 0;
-   thetaMax = 35;
-};
-"""
+def emitter_script():
+    parts = ["// The particle emitters that the island connections editor's particle\n"
+             "// systems name (written by tools/makeIslandEditorArt.py). An island's\n"
+             "// particle system keeps the name of one of them.\n"]
+    for name, (particle, emitter) in EMITTERS.items():
+        particle = dict({"textureName": PARTICLE[:-len(".png")]}, **particle, times=KEY_TIMES)
+        parts.append(datablock("ParticleData", name + "Particle", particle))
+        parts.append(datablock("ParticleEmitterData", name + "Emitter",
+                               dict({"particles": name + "Particle"}, **emitter)))
+    return "\n".join(parts)
 
 
 def write_shape(root, path, made):
@@ -301,7 +233,7 @@ def main(root):
     write_shape(root, STRONGHOLD, stronghold())
     for level in range(1, CITY_LEVELS + 1):
         write_shape(root, CITY % level, city(level))
-    write(os.path.join(root, EMITTERS), EMITTER_SCRIPT)
+    write(os.path.join(root, EMITTER_FILE), emitter_script())
     write(os.path.join(root, PARTICLE), png(32, 32, disc(32)))
 
 

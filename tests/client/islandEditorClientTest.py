@@ -45,10 +45,12 @@ from launchClientTest import fail, read, start_xvfb, wait_for  # noqa: E402
 from lobbyClientTest import Pointer  # noqa: E402
 from shotPixels import png_complete, read_png  # noqa: E402
 import makeIslandShapes  # noqa: E402
+import modelViewerClientTest  # noqa: E402
 
 MOD = "islandeditortest"
 TOOLS = ("makeArt.py", "makeSounds.py", "makeIslandShapes.py", "makeIslandEditorArt.py",
          "makeHeroShapes.py")
+# The screen (the layout's resolution).
 SIZE = (1024, 768)
 PANEL_WIDTH = 300
 # The island the editor opens first: the islands file's first entry.
@@ -66,22 +68,18 @@ TOOLTIP_OFFSET = 32
 
 
 def lay_out(root):
-    shutil.copytree(os.path.join(SOURCE, "data"), root)
-    shutil.copytree(os.path.join(HERE, MOD), os.path.join(root, MOD))
+    """The model viewer's layout with this mod, the shared steps beside it
+    and the joints of the first island's territories."""
+    modelViewerClientTest.lay_out(root, MOD, TOOLS)
     for shared in ("steps.cs", "cursorReport.cs"):
         shutil.copy(os.path.join(HERE, "common", shared), os.path.join(root, MOD))
-    for tool in TOOLS:
-        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), root], check=True,
-                       stdout=subprocess.DEVNULL)
     centres = makeIslandShapes.tile_centres()
     with open(os.path.join(root, MOD, "joints.cs"), "w") as joints:
         joints.write("// Where the first island's territories have their joints (the test wrote it).\n")
         joints.write("$IslandTest::Joints = %d;\n" % len(centres))
         for key, (x, y) in sorted(centres.items()):
-            joints.write('$IslandTest::Joint[%d] = "%g %g %g";\n' % (key, x, y, makeIslandShapes.height(x, y)))
-    with open(os.path.join(root, "vexa", "system", "preferences.xml"), "w") as prefs:
-        prefs.write('<?xml version="1.0" encoding="UTF-8"?>\n<settings><video><resolution>'
-                    '%d %d</resolution></video></settings>\n' % SIZE)
+            z = makeIslandShapes.height(x, y)
+            joints.write('$IslandTest::Joint[%d] = "%g %g %g";\n' % (key, x, y, z))
 
 
 class Run:
@@ -148,7 +146,8 @@ def choose_territories(places, panel_left):
 def patch_colour(rows, at):
     """The mean colour of the square of ground round the point."""
     x0, y0 = at
-    pixels = [rows[y][x] for y in range(y0 - PATCH, y0 + PATCH + 1) for x in range(x0 - PATCH, x0 + PATCH + 1)]
+    pixels = [rows[y][x] for y in range(y0 - PATCH, y0 + PATCH + 1)
+              for x in range(x0 - PATCH, x0 + PATCH + 1)]
     return tuple(sum(p[c] for p in pixels) / len(pixels) for c in range(3))
 
 
