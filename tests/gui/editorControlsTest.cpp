@@ -271,6 +271,15 @@ TEST_F(EditorControlsTest, AControlDeletedByItsOnWakeScriptWakesNoFurther)
    eval("EditorArrowCursor.delete();");
 }
 
+// The island connections editor writes its autosave file where it works.
+TEST_F(EditorControlsTest, TheIslandEditorDeletedByItsOnWakeScriptWakesNoFurther)
+{
+   TempDir folder;
+   WorkingDirectory inFolder(folder.path());
+   expectDeletedOnWake("GuiIslandConnections");
+   EXPECT_TRUE(std::filesystem::exists("islandautosave.tmp"));
+}
+
 // The world editor needs its six cursors and its handle icons (pictures of
 // the data root).
 class WorldEditorWakeTest : public GuiDataTest

@@ -216,8 +216,9 @@ const char* const kScreenClasses[] = {
     "ThaumarchWindow", "ThaumarchEquipFrame", "CustomizeFrame", "GuiThaumarch3dView",
     // The model viewer with its scene and panels.
     "GuiModelViewer",
-    // The island editor's control panel and its panes.
-    "GuiIslandCp", "GuiIslandCpEditContent", "GuiIslandCpZoneContent", "GuiIslandCpTerritoryContent",
+    // The island connections editor with its scene, and its control panel
+    // and panes.
+    "GuiIslandConnections", "GuiIslandCp", "GuiIslandCpEditContent", "GuiIslandCpZoneContent", "GuiIslandCpTerritoryContent",
     "GuiIslandCpDynamicMeshesContent", "GuiIslandCpParticleEffectsContent"};
 const char* const kProfiles[] = {"GuiDefaultProfile", "FzClear", "FzFocus"};
 const char* const kAccelerators[] = {"ctrl a", "b", "shift tab", "alt f1"};
@@ -1189,6 +1190,9 @@ void startOnce()
 {
    static bool started = []
    {
+      // The island connections editor writes its autosave file where it
+      // works.
+      enterScratchDirectory("guiCanvasFuzz");
       StringTable::create();
       Con::init();
       // Nobody reads the messages of a quiet run: they are not even formatted.

@@ -210,6 +210,8 @@ private:
    std::vector<std::unique_ptr<IslandEntry>> mIslands;
    IslandEntry* mCurrent = nullptr;
    S32 mMode = BrowseMode;
+   // The territory whose values the territory pane shows; -1 for none.
+   S32 mPaneTerritory = -1;
 
    // The panel's controls, found once by name.
    SimObjectPtr<GuiCallbackBitmapButton> mEditModeButton;

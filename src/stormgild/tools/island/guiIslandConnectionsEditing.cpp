@@ -111,7 +111,12 @@ void GuiIslandConnections::commitTerritoryPane()
       return;
    const TerritoryDefinition values = panel->getTerritory();
    Island3DEdit* island = getCurrentIsland();
-   if (TerritoryDefinition* territory = island ? mCurrent->data.findTerritory(island->getSelectedTerritory()) : nullptr)
+   const S32 selected = island ? island->getSelectedTerritory() : -1;
+   // Only the values the pane shows of that territory go back into it: an
+   // empty pane (edit mode entered without a click) overwrites nothing.
+   TerritoryDefinition* territory = selected == mPaneTerritory ? mCurrent->data.findTerritory(selected) : nullptr;
+   mPaneTerritory = -1;
+   if (territory)
    {
       territory->name = values.name;
       territory->icon = values.icon;
@@ -381,8 +386,10 @@ void GuiIslandConnections::mouseReleasedAt(const IslandPick& pick)
       return;
    island->clearHighlights();
    highlightNeighbours(material);
+   const TerritoryDefinition* shown = mCurrent->data.findTerritory(material);
+   mPaneTerritory = shown ? material : -1;
    if (GuiIslandCp* panel = mPanel)
-      panel->showTerritory(mCurrent->data.findTerritory(material));
+      panel->showTerritory(shown);
 }
 
 // --- keys ------------------------------------------------------------------------------------------

@@ -115,19 +115,19 @@ std::vector<S32> Island3DEdit::getTerritoryIds() const
    return ids;
 }
 
+F32 Island3DEdit::getTerritoryDistance(S32 a, S32 b) const
+{
+   const Point3F p = getNodePosition(a), q = getNodePosition(b);
+   const F32 dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+   return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 std::vector<S32> Island3DEdit::findNearbyTerritories(S32 id, F32 distance) const
 {
-   const Point3F from = getNodePosition(id);
    std::vector<S32> near;
    for (const auto& entry : getNodes())
-   {
-      if (entry.first == id)
-         continue;
-      const Point3F to = getNodePosition(entry.first);
-      const F32 dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
-      if (std::sqrt(dx * dx + dy * dy + dz * dz) <= distance)
+      if (entry.first != id && getTerritoryDistance(id, entry.first) <= distance)
          near.push_back(entry.first);
-   }
    return near;
 }
 } // namespace Thaumarchs

@@ -66,6 +66,8 @@ public:
    void setPreview(bool on, const std::vector<S32>& ids);
    bool isPreview() const { return mPreview; }
    std::vector<S32> getTerritoryIds() const;
+   // The straight-line distance between the two territories' positions.
+   F32 getTerritoryDistance(S32 a, S32 b) const;
    // Every other territory whose position lies within distance (inclusive)
    // of the territory's, in id order.
    std::vector<S32> findNearbyTerritories(S32 id, F32 distance) const;
