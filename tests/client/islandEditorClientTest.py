@@ -6,7 +6,7 @@ working folder holding a data root laid out from data/ with the generators
 and the mod islandeditortest tells where the panel, its buttons and the
 island's territories are drawn. Through the X server (xinput.py; the mouse
 is locked to the window, so each move is checked against the cursor the
-mod reports) the test:
+mod reports; the cursor starts in the middle of the screen) the test:
 
 1. clicks Open, which opens the first island of the islands file;
 2. clicks territory A (the editor selects it for editing) and then
@@ -260,6 +260,11 @@ def play(run, root, display):
     panel = run.told("check panel ")
     open_button = run.told("check open ")
     save_button = run.told("check save ")
+    # The editor starts with the cursor in the middle (the locked mouse
+    # moves it from there), not in a corner that pans the view away.
+    middle = (SIZE[0] // 2, SIZE[1] // 2)
+    if pointer.cursor() != middle:
+        run.fail("the cursor does not start in the middle %s" % (middle,))
     if not pointer.click(open_button):
         run.fail("the cursor never reached the Open button")
     # Once the cursor is reported again, the click is in.

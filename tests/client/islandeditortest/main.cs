@@ -72,8 +72,8 @@ function islandTestPlaces()
    return %places;
 }
 
-// The places are told once two readings a fifth of a second apart agree
-// (the orbit camera's start swing has died down by then).
+// The places are told once two readings a fifth of a second and two frames
+// apart agree (the orbit camera's start swing has died down by then).
 function islandTestTellTerritories()
 {
    %places = islandTestPlaces();
@@ -82,7 +82,7 @@ function islandTestTellTerritories()
       $IslandTest::Places = %places;
       if (stepsTimeIsUp())
          return stepsGiveUp("the island's territories to stand still");
-      return schedule(200, 0, "islandTestTellTerritories");
+      return stepSettle(200, "islandTestTellTerritories");
    }
    $IslandTest::Places = "";
    for (%i = 0; %i < getFieldCount(%places); %i++)

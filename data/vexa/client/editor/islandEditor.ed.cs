@@ -63,10 +63,11 @@ function startIslandEditor()
       return false;
    }
    Canvas.setContent(%editor);
-   // The cursor starts in the middle: the editor locks the mouse, which then
-   // moves the cursor from where it is, and a cursor left in the corner
-   // would pan the view off the island before the first move.
-   %extent = Canvas.getExtent();
+   // The cursor starts in the middle of the editor (which fills the screen):
+   // the editor locks the mouse, which then moves the cursor from where it
+   // is, and a cursor left in the corner would pan the view off the island
+   // before the first move.
+   %extent = %editor.getExtent();
    Canvas.setCursorPos(mFloor(getWord(%extent, 0) / 2), mFloor(getWord(%extent, 1) / 2));
    return true;
 }
