@@ -39,7 +39,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from makeIslandShapes import block, frustum, mesh_of, noise, one_mesh_shape, write  # noqa: E402
+from makeIslandShapes import block, frustum, mesh_of, noise, one_mesh_shape, unit, write  # noqa: E402
 from makeParticleTexture import disc  # noqa: E402
 from pngWriter import png  # noqa: E402
 
@@ -134,14 +134,35 @@ def stronghold():
              boxed((half - 0.6, -half, 0.0), (half + 0.6, half, 5.0)),
              boxed((-3.0, -3.0, 0.0), (3.0, 3.0, 7.0))]
     roofs = [cone(c, (2.3, 0.0), (8.0, 11.0), 10) for c in corners] + \
-        [cone((0.0, 0.0), (4.4, 0.0), (7.0, 10.0), 4)]
+        [pyramid((-3.3, -3.3, 7.0), (3.3, 3.3), 10.0)]
     return shape({"thul_stone": towers + walls, "thul_roof": roofs})
 
 
+def pyramid(low, high, top):
+    """A roof over the rectangle low .. high (x, y) at the height low[2]:
+    four sloping faces meeting at the height top over its middle."""
+    (x0, y0, z), (x1, y1) = low, high[:2]
+    apex = ((x0 + x1) / 2, (y0 + y1) / 2, top)
+    corners = [(x0, y0, z), (x1, y0, z), (x1, y1, z), (x0, y1, z)]
+
+    def add(verts, indices, normals):
+        for a, b in zip(corners, corners[1:] + corners[:1]):
+            base = len(verts)
+            edge, rise = [q - p for p, q in zip(a, b)], [q - p for p, q in zip(a, apex)]
+            face = unit((edge[1] * rise[2] - edge[2] * rise[1], edge[2] * rise[0] - edge[0] * rise[2],
+                         edge[0] * rise[1] - edge[1] * rise[0]))
+            verts += [a, b, apex]
+            normals += [face] * 3
+            # Counter-clockwise from outside, wound as the reader's front faces.
+            indices += [base, base + 2, base + 1]
+    return add
+
+
 def house(x, y, width, depth, wall):
-    """A house at (x, y): its walls and its roof, a four-sided pyramid."""
-    body = boxed((x - width / 2, y - depth / 2, 0.0), (x + width / 2, y + depth / 2, wall))
-    roof = cone((x, y), (max(width, depth) * 0.75, 0.0), (wall, wall + 1.6), 4)
+    """A house at (x, y): its walls and its roof."""
+    low, high = (x - width / 2, y - depth / 2), (x + width / 2, y + depth / 2)
+    body = boxed(low + (0.0,), high + (wall,))
+    roof = pyramid((low[0] - 0.2, low[1] - 0.2, wall), (high[0] + 0.2, high[1] + 0.2), wall + 1.6)
     return body, roof
 
 
@@ -162,7 +183,7 @@ def city(level):
         roofs.append(roof)
     if level >= 5:
         walls.append(boxed((2.2, -0.8, 0.0), (3.8, 0.8, 7.0)))
-        roofs.append(cone((3.0, 0.0), (1.3, 0.0), (7.0, 9.0), 4))
+        roofs.append(pyramid((2.0, -1.0, 7.0), (4.0, 1.0), 9.0))
     return shape({"patria_wall": walls, "patria_roof": roofs})
 
 
