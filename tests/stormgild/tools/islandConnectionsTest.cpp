@@ -293,6 +293,8 @@ TEST_F(IslandConnectionsTest, ClicksInEditModeToggleDirectedLinksOfTheEditedTerr
 
    made->mouseReleasedAt(hitAt(3));
    EXPECT_EQ((Ids{0, 3}), zone->getNeighbours(2));
+   EXPECT_STREQ("0 3", Con::evaluate("return GUI_Mainmenu.getNeighbours(2);"));
+   EXPECT_STREQ("2", Con::evaluate("return GUI_Mainmenu.getSelectedTerritory();"));
    EXPECT_EQ(Ids{}, zone->getNeighbours(3)) << "the other territory's list stays";
    EXPECT_EQ((Ids{0, 3}), highlighted(island));
    // Moving the mouse keeps the edited territory in edit mode.
@@ -629,4 +631,62 @@ TEST_F(IslandConnectionsTest, ZoneFieldsShowTheHeaderUnlessTypedIn)
    EXPECT_FALSE(shards->getEdit()->holdsFirstResponder());
    made->updateFrame();
    EXPECT_EQ("7", shards->getValue());
+}
+
+TEST_F(IslandConnectionsTest, PanesAddRenameAndRemoveTheIslandsItemsAndPlaceAParticleSystem)
+{
+   GuiIslandConnections* made = openEditor();
+   ASSERT_NE(nullptr, made);
+   IslandZoneData* zone = made->getCurrentZoneData();
+   GuiIslandCpDynamicMeshesContent* meshes = meshPane();
+   auto* particles = named<GuiIslandCpParticleEffectsContent>("GUI_I_ParticleEffectsContent");
+   ASSERT_TRUE(zone && meshes && particles);
+
+   meshes->addMesh("A");
+   meshes->addMesh("B");
+   SimObjectPtr<TSStatic> a = zone->findMesh("A")->object;
+   ASSERT_TRUE(a);
+   meshes->getList()->selectRow(meshes->getRows()[1]);
+   meshes->getNameField()->setValue("C");
+   meshes->pressApply();
+   EXPECT_EQ(nullptr, zone->findMesh("B"));
+   ASSERT_NE(nullptr, zone->findMesh("C"));
+   EXPECT_TRUE(zone->findMesh("C")->object) << "the shape goes with the record";
+   meshes->getList()->selectRow(meshes->getRows()[0]);
+   meshes->pressRemove();
+   EXPECT_EQ(nullptr, zone->findMesh("A"));
+   EXPECT_FALSE(a) << "removed with its shape";
+   // A rename onto a name in use keeps that record and drops the other's shape.
+   SimObjectPtr<TSStatic> c = zone->findMesh("C")->object;
+   made->addDynamicMesh("D");
+   made->changeDynamicMeshName("D", "C");
+   EXPECT_EQ(static_cast<TSStatic*>(c), zone->findMesh("C")->object);
+   EXPECT_EQ(nullptr, zone->findMesh("D"));
+   EXPECT_EQ(1u, zone->dynamicMeshes().size());
+
+   particles->getEmitterField()->setValue("NoSuchEmitter");
+   particles->pressAdd();
+   ParticleSystemDefinition* system = zone->findParticleSystem("Unnamed_0");
+   ASSERT_NE(nullptr, system);
+   EXPECT_EQ("NoSuchEmitter", system->emitter);
+   std::shared_ptr<IslandEmitterRecord> effect = system->effect;
+   ASSERT_TRUE(effect);
+   particles->getList()->selectRow(particles->getRows()[0]);
+   made->toggleMoveParticleSystem();
+   EXPECT_EQ(6, made->getMode());
+   EXPECT_EQ(effect, made->getPlacedEffect());
+   made->mouseMovedTo(Point2I(10, 10), Pick());
+   made->mouseMovedTo(Point2I(10, 10), hitAt(4, Point3F(5.0f, 6.0f, 2.0f)));
+   EXPECT_EQ(Point3F(5.0f, 6.0f, 0.0f), effect->position);
+   system = zone->findParticleSystem("Unnamed_0");
+   EXPECT_EQ(Point3F(5.0f, 6.0f, 0.0f), Point3F(system->x, system->y, system->z));
+   made->mouseReleasedAt(Pick());
+   EXPECT_EQ(0, made->getMode());
+   EXPECT_EQ(nullptr, made->getPlacedEffect());
+   particles->getNameField()->setValue("Smoke");
+   particles->pressApply();
+   ASSERT_NE(nullptr, zone->findParticleSystem("Smoke"));
+   EXPECT_FLOAT_EQ(5.0f, zone->findParticleSystem("Smoke")->x);
+   particles->pressRemove();
+   EXPECT_TRUE(zone->particleSystems().empty());
 }

@@ -282,10 +282,13 @@ void GuiIslandConnections::findControls()
 // which is the editor itself until a field of the panel takes it.
 bool GuiIslandConnections::onWake()
 {
-   if (!Parent::onWake())
-      return false;
-   setFirstResponder();
-   return true;
+   SimObjectPtr<GuiIslandConnections> self = this;
+   const bool woke = Parent::onWake();
+   if (!self)
+      return true; // its script deleted it: gone, not failed
+   if (woke)
+      setFirstResponder();
+   return woke;
 }
 
 // --- tear-down -------------------------------------------------------------------------------------

@@ -20,6 +20,11 @@
 #include "stormgild/tools/island/island3DEdit.h"
 #include "stormgild/unit/soldier/unit.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 namespace Thaumarchs
 {
 namespace
@@ -494,5 +499,42 @@ ConsoleMethod(GuiIslandConnections, autoDetect, void, 2, 2, "")
 ConsoleMethod(GuiIslandConnections, detectNeighbours, void, 3, 3, "")
 {
    object->detectNeighbours(zoneFloatFromText(argv[2]));
+}
+// The territory being edited or under the mouse; -1 for none.
+ConsoleMethod(GuiIslandConnections, getSelectedTerritory, S32, 2, 2, "")
+{
+   Island3DEdit* island = object->getCurrentIsland();
+   return island ? island->getSelectedTerritory() : -1;
+}
+
+// The territory's neighbour ids, separated by blanks.
+ConsoleMethod(GuiIslandConnections, getNeighbours, const char*, 3, 3, "")
+{
+   IslandZoneData* zone = object->getCurrentZoneData();
+   if (!zone)
+      return "";
+   std::string list;
+   for (S32 id : zone->getNeighbours(std::atoi(argv[2])))
+      list += (list.empty() ? "" : " ") + std::to_string(id);
+   char* text = Con::getReturnBuffer(U32(list.size() + 1));
+   std::memcpy(text, list.c_str(), list.size() + 1);
+   return text;
+}
+
+// "x y" of the territory's position on the screen as of the last frame
+// drawn; "" without an island, for an unknown territory or a point outside
+// the view's depth.
+ConsoleMethod(GuiIslandConnections, getTerritoryOnScreen, const char*, 3, 3, "")
+{
+   Island3DEdit* island = object->getCurrentIsland();
+   LobbyRenderWindow* view = object->getView();
+   const S32 id = std::atoi(argv[2]);
+   Point3F screen;
+   if (!island || !view || id < 0 || id >= island->getNodeCount() ||
+       !view->projectToScreen(island->getNodePosition(id), screen))
+      return "";
+   char* text = Con::getReturnBuffer(32);
+   std::snprintf(text, 32, "%d %d", S32(screen.x), S32(screen.y));
+   return text;
 }
 } // namespace Thaumarchs
