@@ -44,14 +44,6 @@ protected:
       EXPECT_NEAR(expected.b, actual.blue, 1e-6) << what;
       EXPECT_NEAR(expected.alpha, actual.alpha, 1e-6) << what;
    }
-   static Ids highlighted(Island3DEdit* island)
-   {
-      Ids ids;
-      for (S32 id : island->getTerritoryIds())
-         if (island->isHighlighted(id))
-            ids.push_back(id);
-      return ids;
-   }
 };
 } // namespace
 
@@ -112,15 +104,17 @@ TEST_F(Island3DEditTest, HighlightingTogglesOneTerritoryAndKeepsTheOthers)
    ASSERT_NE(nullptr, island);
    island->highlightTerritory(2);
    island->highlightTerritory(5);
-   EXPECT_EQ((Ids{2, 5}), highlighted(island));
+   EXPECT_EQ((Ids{2, 5}), island->getHighlightedTerritories());
    EXPECT_EQ(5, island->Island3D::getSelectedTerritory()) << "the last highlighted";
    island->highlightTerritory(2);
-   EXPECT_EQ((Ids{5}), highlighted(island));
+   EXPECT_EQ((Ids{5}), island->getHighlightedTerritories());
+   EXPECT_TRUE(island->isHighlighted(5));
+   EXPECT_FALSE(island->isHighlighted(2));
    island->highlightTerritory(2);
    island->highlightTerritory(42); // no such territory: nothing changes
-   EXPECT_EQ((Ids{2, 5}), highlighted(island));
+   EXPECT_EQ((Ids{2, 5}), island->getHighlightedTerritories());
    island->clearHighlights();
-   EXPECT_EQ(Ids{}, highlighted(island));
+   EXPECT_EQ(Ids{}, island->getHighlightedTerritories());
 
    // The lobby's island keeps one highlight.
    auto* lobby = new Island3D;
@@ -155,7 +149,7 @@ TEST_F(Island3DEditTest, PreviewDarkensItsTerritoriesAndLeavesTheOthersTints)
       expectTint(before[id], tintOf(island, id), "still, territory " + std::to_string(id));
    island->setPreview(false, {2});
    EXPECT_FALSE(island->isPreview());
-   EXPECT_EQ(Ids{}, highlighted(island)) << "ids count only in preview";
+   EXPECT_EQ(Ids{}, island->getHighlightedTerritories()) << "ids count only in preview";
    expectTint(Island3DEdit::tintFor(1), tintOf(island, 4), "hovered");
    expectTint(Island3DEdit::tintFor(0), tintOf(island, 2), "plain again");
 }

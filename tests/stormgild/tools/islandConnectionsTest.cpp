@@ -130,14 +130,6 @@ protected:
          made->openIsland();
       return made;
    }
-   static Ids highlighted(Island3DEdit* island)
-   {
-      Ids ids;
-      for (S32 id : island->getTerritoryIds())
-         if (island->isHighlighted(id))
-            ids.push_back(id);
-      return ids;
-   }
    static bool pressKey(GuiIslandConnections* editor, S32 functionKey)
    {
       GuiEventInfo event;
@@ -260,6 +252,14 @@ TEST_F(IslandConnectionsTest, ModesChangeByButtonsClicksAndKeys)
       }
       EXPECT_EQ(c.to, made->getMode()) << "from " << c.from << " by action " << c.action;
    }
+   // Scripts choose among the modes only.
+   Con::evaluate("GUI_Mainmenu.setMode(2);");
+   EXPECT_STREQ("2", Con::evaluate("return GUI_Mainmenu.getMode();"));
+   for (const char* wrong : {"7", "-1"})
+   {
+      Con::evaluatef("GUI_Mainmenu.setMode(%s);", wrong);
+      EXPECT_EQ(2, made->getMode()) << wrong;
+   }
    // The buttons show the mode.
    auto* edit = named<GuiCallbackBitmapButton>("GUI_I_EditModeButton");
    auto* preview = named<GuiCallbackButton>("GUI_I_PreviewModeButton");
@@ -285,7 +285,7 @@ TEST_F(IslandConnectionsTest, ClicksInEditModeToggleDirectedLinksOfTheEditedTerr
    made->mouseReleasedAt(hitAt(2));
    EXPECT_EQ(1, made->getMode());
    EXPECT_EQ(2, island->getSelectedTerritory());
-   EXPECT_EQ((Ids{0}), highlighted(island)) << "its neighbours light up";
+   EXPECT_EQ((Ids{0}), island->getHighlightedTerritories()) << "its neighbours light up";
    auto* name = named<GuiEditTextWithText>("GUI_I_ZoneName");
    ASSERT_NE(nullptr, name);
    ASSERT_NE(nullptr, made->getPanel()->getTerritoryPane());
@@ -296,7 +296,7 @@ TEST_F(IslandConnectionsTest, ClicksInEditModeToggleDirectedLinksOfTheEditedTerr
    EXPECT_STREQ("0 3", Con::evaluate("return GUI_Mainmenu.getNeighbours(2);"));
    EXPECT_STREQ("2", Con::evaluate("return GUI_Mainmenu.getSelectedTerritory();"));
    EXPECT_EQ(Ids{}, zone->getNeighbours(3)) << "the other territory's list stays";
-   EXPECT_EQ((Ids{0, 3}), highlighted(island));
+   EXPECT_EQ((Ids{0, 3}), island->getHighlightedTerritories());
    // Moving the mouse keeps the edited territory in edit mode.
    made->mouseMovedTo(Point2I(10, 10), hitAt(5));
    EXPECT_EQ(2, island->getSelectedTerritory());
@@ -342,7 +342,7 @@ TEST_F(IslandConnectionsTest, MovingTheMouseSelectsAndShowsTheTerritoryUnderIt)
 
    made->mouseMovedTo(Point2I(100, 200), hitAt(1));
    EXPECT_EQ(1, island->getSelectedTerritory());
-   EXPECT_EQ((Ids{2, 4}), highlighted(island));
+   EXPECT_EQ((Ids{2, 4}), island->getHighlightedTerritories());
    EXPECT_EQ(9u, island->getEditFlags(1)) << "hovered and selected";
    EXPECT_TRUE(edge->isStateOn());
    EXPECT_TRUE(zone->isEdge(1)) << "the box reports the same value back";
@@ -352,15 +352,15 @@ TEST_F(IslandConnectionsTest, MovingTheMouseSelectsAndShowsTheTerritoryUnderIt)
 
    made->mouseMovedTo(Point2I(100, 200), Pick());
    EXPECT_EQ(-1, island->getSelectedTerritory()) << "a miss selects nothing";
-   EXPECT_EQ(Ids{}, highlighted(island));
+   EXPECT_EQ(Ids{}, island->getHighlightedTerritories());
    EXPECT_FALSE(edge->isStateOn());
    EXPECT_TRUE(zone->isEdge(1));
 
    // In preview the edge territories stay dark: no highlights.
    made->setMode(2);
-   EXPECT_EQ((Ids{1}), highlighted(island));
+   EXPECT_EQ((Ids{1}), island->getHighlightedTerritories());
    made->mouseMovedTo(Point2I(100, 200), hitAt(1));
-   EXPECT_EQ(Ids{}, highlighted(island));
+   EXPECT_EQ(Ids{}, island->getHighlightedTerritories());
    EXPECT_EQ(1, island->getSelectedTerritory());
 }
 
@@ -437,7 +437,7 @@ TEST_F(IslandConnectionsTest, FunctionKeysLightTerritoriesByModeAndF8LeavesEditM
       island->highlightTerritory(5);
       pressKey(made, c.key);
       // F5 and F6 in edit mode do nothing: the mode is left only to check.
-      EXPECT_EQ(c.lit, highlighted(island)) << "mode " << c.mode << ", F" << c.key;
+      EXPECT_EQ(c.lit, island->getHighlightedTerritories()) << "mode " << c.mode << ", F" << c.key;
       if (c.mode == 1 && c.key != 8)
          made->setMode(0);
       EXPECT_EQ(c.modeAfter, made->getMode()) << "mode " << c.mode << ", F" << c.key;

@@ -173,22 +173,8 @@ void GuiModelViewer::runSetupScripts()
 bool GuiModelViewer::makeView(const Point2I& screen)
 {
    SimObjectPtr<GuiModelViewer> self = this;
-   auto* view = new LobbyRenderWindow;
-   view->resize(Point2I(0, 0), screen);
-   SimObjectPtr<LobbyRenderWindow> made = registerOrDelete(view);
-   if (!self || !made)
-   {
-      if (LobbyRenderWindow* orphan = made)
-         orphan->deleteObject();
-      return false;
-   }
-   made->mPanLimit = F32(PanLimit);
-   made->setMaxZoom(MaxDistance);
-   made->mMinZoom = MinDistance;
-   made->mPanSpeed = PanSpeed;
-   mView = made;
-   addObject(made);
-   return self != nullptr;
+   mView = LobbyRenderWindow::addToolView(this, screen, {F32(PanLimit), MaxDistance, MinDistance, PanSpeed});
+   return self && mView;
 }
 
 void GuiModelViewer::makeSun()

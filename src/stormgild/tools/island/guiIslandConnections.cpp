@@ -184,22 +184,8 @@ bool GuiIslandConnections::onAdd()
 bool GuiIslandConnections::makeView(const Point2I& screen)
 {
    SimObjectPtr<GuiIslandConnections> self = this;
-   auto* view = new LobbyRenderWindow;
-   view->resize(Point2I(0, 0), screen);
-   SimObjectPtr<LobbyRenderWindow> made = registerOrDelete(view);
-   if (!self || !made)
-   {
-      if (LobbyRenderWindow* orphan = made)
-         orphan->deleteObject();
-      return false;
-   }
-   made->mPanLimit = kPanLimit;
-   made->setMaxZoom(kMaxDistance);
-   made->setMinZoom(kMinDistance);
-   made->mPanSpeed = kPanSpeed;
-   mView = made;
-   addObject(made);
-   return self != nullptr;
+   mView = LobbyRenderWindow::addToolView(this, screen, {kPanLimit, kMaxDistance, kMinDistance, kPanSpeed});
+   return self && mView;
 }
 
 void GuiIslandConnections::makeSkySphere()

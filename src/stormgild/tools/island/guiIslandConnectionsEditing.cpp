@@ -473,7 +473,13 @@ void GuiIslandConnections::updateButtons()
 
 ConsoleMethod(GuiIslandConnections, setMode, void, 3, 3, "")
 {
-   object->setMode(std::atoi(argv[2]));
+   const S32 mode = std::atoi(argv[2]);
+   if (mode < GuiIslandConnections::BrowseMode || mode > GuiIslandConnections::MoveParticlesMode)
+   {
+      Con::errorf("GuiIslandConnections::setMode: no mode %d", mode);
+      return;
+   }
+   object->setMode(mode);
 }
 
 ConsoleMethod(GuiIslandConnections, getMode, S32, 2, 2, "")

@@ -115,6 +115,15 @@ std::vector<S32> Island3DEdit::getTerritoryIds() const
    return ids;
 }
 
+std::vector<S32> Island3DEdit::getHighlightedTerritories() const
+{
+   std::vector<S32> ids;
+   for (const auto& entry : getNodes())
+      if (entry.second.flags & TerritoryNode::Selected)
+         ids.push_back(entry.first);
+   return ids;
+}
+
 F32 Island3DEdit::getTerritoryDistance(S32 a, S32 b) const
 {
    const Point3F p = getNodePosition(a), q = getNodePosition(b);

@@ -66,6 +66,8 @@ public:
    void setPreview(bool on, const std::vector<S32>& ids);
    bool isPreview() const { return mPreview; }
    std::vector<S32> getTerritoryIds() const;
+   // The ids of the highlighted territories in table order.
+   std::vector<S32> getHighlightedTerritories() const;
    // The straight-line distance between the two territories' positions.
    F32 getTerritoryDistance(S32 a, S32 b) const;
    // Every other territory whose position lies within distance (inclusive)

@@ -208,6 +208,26 @@ void LobbyRenderWindow::setMaxZoom(F32 distance)
    mTargetZoom = std::min(mTargetZoom, distance);
 }
 
+LobbyRenderWindow* LobbyRenderWindow::addToolView(GuiControl* parent, const Point2I& extent, const Limits& limits)
+{
+   SimObjectPtr<GuiControl> owner = parent;
+   auto* view = new LobbyRenderWindow;
+   view->resize(Point2I(0, 0), extent);
+   SimObjectPtr<LobbyRenderWindow> made = registerOrDelete(view);
+   if (!owner || !made)
+   {
+      if (LobbyRenderWindow* orphan = made)
+         orphan->deleteObject();
+      return nullptr;
+   }
+   made->mPanLimit = limits.panLimit;
+   made->setMaxZoom(limits.maxZoom);
+   made->setMinZoom(limits.minZoom);
+   made->mPanSpeed = limits.panSpeed;
+   owner->addObject(made);
+   return owner ? static_cast<LobbyRenderWindow*>(made) : nullptr;
+}
+
 void LobbyRenderWindow::setMinZoom(F32 distance)
 {
    mMinZoom = distance;

@@ -55,6 +55,19 @@ public:
 
    LobbyRenderWindow();
 
+   // The camera's bounds of a tool's view.
+   struct Limits
+   {
+      F32 panLimit;
+      F32 maxZoom;
+      F32 minZoom;
+      F32 panSpeed;
+   };
+   // A new window of the extent at (0, 0) with the limits, registered and
+   // added to parent; null (nothing left behind) when it cannot be
+   // registered or scripts deleted it or the parent meanwhile.
+   static LobbyRenderWindow* addToolView(GuiControl* parent, const Point2I& extent, const Limits& limits);
+
    bool onAdd() override;
    void onRemove() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
