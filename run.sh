@@ -5,8 +5,9 @@
 # at them and stops them when the client ends). --server HOST:PORT names a
 # real game server instead and starts nothing local; --chat HOST:PORT and
 # --update HOST:PORT name a real chat or update server. Other arguments are
-# passed on to the client (for example language=de, or --edit MISSION for the
-# mission editor).
+# passed on to the client (for example language=de, --edit MISSION for the
+# mission editor, --models for the model viewer or --islands for the island
+# connections editor).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/installDeps.sh build
@@ -47,7 +48,7 @@ art_tools=(makeArt.py makeAssemblyArt.py makeCombatHudArt.py makePrecautionsArt.
            makeTrainingBubbleArt.py makeBattleChatArt.py makeCombatResArt.py makeGuiControlArt.py
            makeGuiContainerArt.py makeGuiTreeArt.py makeGuiListArt.py makeFlareArt.py
            makeWeatherArt.py makeFoliageArt.py makeEditorCursorArt.py makeViewerArt.py
-           makeWorldEditorHandleArt.py)
+           makeWorldEditorHandleArt.py makeIslandEditorArt.py)
 # The pictures are drawn again when any of their scripts, or of the helpers
 # they import, changed since the last drawing.
 drawn=0

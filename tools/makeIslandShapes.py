@@ -31,6 +31,12 @@
                                           the world map's zone islands (zones
                                           ZONE_ISLANDS), the same ground, joints
                                           and shore: territory ids 1 to 6
+  vexa/data/islands/islands.xml           the island tools' islands file: the
+                                          home island ("pve/patria") and the
+                                          zone islands ("island<N>/island"),
+                                          with the choices of a territory's
+                                          bonus, preferred ingredient and
+                                          climate maps (keys, not phrases)
   vexa/client/gui/lobby/images/cv_tag.png the 45 x 30 tag of a convergence's
                                           flag: a dark pole and frame, open
                                           (transparent) over the flag's colour
@@ -423,6 +429,25 @@ def sky_picture():
     return png(4, SKY_ROWS, pixel)
 
 
+# The islands file's choices, in the order the tools number them.
+BONUSES = ("GOLD_INCOME", "SOUL_SHARD_INCOME", "UNIT_HEALTH", "UNIT_DAMAGE", "BUILD_SPEED")
+INGREDIENTS = ("SALT", "AMBER", "MANDRAKE", "IRON", "MOONWATER")
+CLIMATE_MAPS = ("TEMPERATE", "ARCTIC", "DESERT", "SWAMP")
+
+
+def islands_file():
+    """The islands the island tools can open (the base names their shapes
+    carry below vexa/data/islands/) and the choices of their panes."""
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<!-- The island tools\' islands (written by tools/makeIslandShapes.py). -->',
+             '<islands>', '  <island filename="pve/patria"/>']
+    lines += ['  <island filename="island%d/island"/>' % zone for zone in ZONE_ISLANDS]
+    for element, texts in (("bonus", BONUSES), ("ingredient", INGREDIENTS),
+                           ("climate_maps", CLIMATE_MAPS)):
+        lines += ['  <%s>%s</%s>' % (element, text, element) for text in texts]
+    return "\n".join(lines + ['</islands>', ''])
+
+
 def tag_pixel(x, y):
     x0, y0, x1, y1 = TAG_OPEN
     return (0, 0, 0, 0) if x0 <= x < x1 and y0 <= y < y1 else TAG_COLOUR
@@ -454,6 +479,7 @@ def main(root):
     write(os.path.join(pve, 'guard.png'), png(8, 8, lambda x, y: (70, 58, 110, 255)))
     write(os.path.join(pve, 'guard_steel.png'), png(8, 8, lambda x, y: (196, 200, 210, 255)))
     write(os.path.join(islands, 'LobbySun.cs'), SUN)
+    write(os.path.join(islands, 'islands.xml'), islands_file())
     for zone in ZONE_ISLANDS:
         write_island(os.path.join(islands, 'island%d' % zone), 'island')
     write(os.path.join(root, 'vexa', 'client', 'gui', 'lobby', 'images', 'cv_tag.png'),

@@ -67,6 +67,10 @@ function OnStart()
    // "--models": the model viewer instead of the title screen.
    if (modelViewerAsked() && startModelViewer())
       return;
+   // "--islands": the island connections editor instead of the title
+   // screen (which follows when the editor cannot be made).
+   if (switchAsked("--islands") && startIslandTool())
+      return;
    // "--show FILE": the shape viewer on that shape file; given a folder,
    // its open dialog lists that folder's shapes.
    %shape = switchArgument("--show");
@@ -86,10 +90,28 @@ function OnStart()
 // Whether the command line holds "--models".
 function modelViewerAsked()
 {
+   return switchAsked("--models");
+}
+
+// Whether the command line holds the switch (one without an argument).
+function switchAsked(%switch)
+{
    for (%i = 1; %i < $Game::argc; %i++)
-      if ($Game::argv[%i] $= "--models")
+      if ($Game::argv[%i] $= %switch)
          return true;
    return false;
+}
+
+// The island connections editor (islandEditor.ed.cs) fills the canvas;
+// false when it could not be made.
+function startIslandTool()
+{
+   if (!isFunction("startIslandEditor") && !exec("./client/editor/islandEditor.ed.cs"))
+   {
+      error("Island editor: its script is missing");
+      return false;
+   }
+   return startIslandEditor();
 }
 
 // The model viewer fills the canvas; it runs the scripts it needs itself.

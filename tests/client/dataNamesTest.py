@@ -64,7 +64,7 @@ GENERATORS = ("makeArt.py", "makeIslandShapes.py", "makeHeroShapes.py", "makeSol
               "makeGuiContainerArt.py",
               "makeGuiTreeArt.py", "makeGuiListArt.py", "makeFlareArt.py", "makeInteriors.py",
               "makeWeatherArt.py", "makeFoliageArt.py", "makeEditorCursorArt.py", "makeViewerArt.py",
-              "makeViewerShapes.py", "makeWorldEditorHandleArt.py")
+              "makeViewerShapes.py", "makeWorldEditorHandleArt.py", "makeIslandEditorArt.py")
 LOCALES = ("en", "de")
 EXTENSIONS = ("", ".jpg", ".png", ".gif", ".bmp", ".tga", ".dds")
 ARMY_PICTURES = "vexa/client/gui/lobby/images/armyhq/"

@@ -181,19 +181,21 @@ class Pointer:
     (F8) and the next one aims from the cursor the mod reports. With the
     mouse locked the cursor moves by the pointer's distance from the
     window's centre, at most to the screen's edge a move; with it free the
-    pointer is the cursor."""
+    pointer is the cursor. A screen that takes F8 itself has its mod ask on
+    another key (ask_key)."""
     TRIES = 20
 
-    def __init__(self, x, console, stop, size):
+    def __init__(self, x, console, stop, size, ask_key="F8"):
         self.x, self.console, self.stop = x, console, stop
         self.centre = (size[0] // 2, size[1] // 2)
         self.asked = 0
+        self.ask_key = ask_key
 
     def cursor(self):
         """Where the mod reports the cursor once the moves made so far are
         counted; None when the run stopped first."""
         self.asked += 1
-        self.x.key("F8")
+        self.x.key(self.ask_key)
         prefix = "cursor report %d " % self.asked
         while not self.stop.is_set():
             for line in read(self.console).replace("\r", "").splitlines():

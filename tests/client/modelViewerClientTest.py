@@ -44,10 +44,12 @@ MIN_STEP = 15
 AXIS_PIXELS = 20
 
 
-def lay_out(root):
+def lay_out(root, mod=MOD, tools=TOOLS):
+    """The data root: data/, the mod's folder and what the tools draw, at
+    a resolution of 1024 x 768."""
     shutil.copytree(os.path.join(SOURCE, "data"), root)
-    shutil.copytree(os.path.join(HERE, MOD), os.path.join(root, MOD))
-    for tool in TOOLS:
+    shutil.copytree(os.path.join(HERE, mod), os.path.join(root, mod))
+    for tool in tools:
         subprocess.run([sys.executable, os.path.join(SOURCE, "tools", tool), root], check=True,
                        stdout=subprocess.DEVNULL)
     with open(os.path.join(root, "vexa", "system", "preferences.xml"), "w") as prefs:
