@@ -753,7 +753,7 @@ void tagConstant(Run& run, U32 at)
 F64 constFloat(const Run& run, U32 index)
 {
    // A table with entries is never null.
-   return index < run.constFloatCount ? run.constFloats[index] : 0.0;
+   return __builtin_expect(index < run.constFloatCount, 1) ? run.constFloats[index] : 0.0;
 }
 
 // --- calls ---------------------------------------------------------------------------------
@@ -1553,6 +1553,17 @@ THAUM_INTERP_INLINE void updateFloat(VariableEntry* var, U32 op, F64 right)
       var->fval = narrowed;
 }
 
+// var op= right for a variable that holds an internal float (updateFloat's
+// common case, the caller having checked the type); answers the value stored.
+THAUM_INTERP_INLINE F64 updateInternalFloat(VariableEntry* var, U32 op, F64 right)
+{
+   const F64 result = floatOperation(op, var->fval, right);
+   const F32 narrowed = F32(result);
+   const F64 stored = __builtin_expect(F64(narrowed) == result, 1) ? result : F64(narrowed);
+   var->fval = stored;
+   return stored;
+}
+
 // The loop's steps, as functions so that a build without optimisation does
 // not give each use of them its own room on the machine stack.
 
@@ -1576,6 +1587,15 @@ inline U32 jumpTarget(const CodeWord* code, U32 ip, bool taken)
 inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* locals, U32 at)
 {
    return locals[slotOf[at]];
+}
+
+// cachedLocal when that local holds an internal float (a counter, a sum),
+// else null.
+THAUM_INTERP_INLINE VariableEntry* cachedFloatLocal(const U16* slotOf, VariableEntry* const* locals,
+                                                    U32 at)
+{
+   VariableEntry* var = locals[slotOf[at]];
+   return __builtin_expect(var && var->type == VariableEntry::TypeInternalFloat, 1) ? var : nullptr;
 }
 
 // Whether a function's result, the number value, may skip its text: the
@@ -1727,6 +1747,20 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       }                                                                                            \
    } while (0)
 #define SELECT_VARIABLE() SELECT_VARIABLE_AT(0)
+   // The selected variable at `at` + offset op= right (updateFloat): at once
+   // when it is a local the run has met holding an internal float.
+#define UPDATE_VARIABLE_AT(offset, op, right)                                                      \
+   do                                                                                              \
+   {                                                                                               \
+      var = cachedFloatLocal(run->slotOf, run->locals, at + (offset));                             \
+      if (__builtin_expect(var != nullptr, 1))                                                     \
+         updateInternalFloat(var, op, right);                                                      \
+      else                                                                                         \
+      {                                                                                            \
+         SELECT_VARIABLE_AT(offset);                                                               \
+         updateFloat(var, op, right);                                                              \
+      }                                                                                            \
+   } while (0)
    // A function's float result: to the caller's float stack when that is
    // where its text would go, else as the text.
 #define RETURN_FLOAT(value)                                                                        \
@@ -1756,8 +1790,8 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define CONSTANT_UPDATE(name)                                                                      \
    fused_CONST_UPDATE_##name:                                                                      \
    {                                                                                               \
-      SELECT_VARIABLE_AT(2);                                                                       \
-      updateFloat(var, OP_FLOAT_##name, constFloat(*run, U32(run->code[at + 1])));                 \
+      const F64 constant = constFloat(*run, U32(run->code[at + 1]));                               \
+      UPDATE_VARIABLE_AT(2, OP_FLOAT_##name, constant);                                            \
       ip = at + 8;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1813,8 +1847,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    {                                                                                               \
       SELECT_VARIABLE();                                                                           \
       const F64 right = loadFloat(var);                                                            \
-      SELECT_VARIABLE_AT(3);                                                                       \
-      updateFloat(var, OP_FLOAT_##name, right);                                                    \
+      UPDATE_VARIABLE_AT(3, OP_FLOAT_##name, right);                                               \
       ip = at + 9;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1824,9 +1857,8 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    // one addition whichever it is.
 #define LOOP_STEP()                                                                                \
    {                                                                                               \
-      SELECT_VARIABLE_AT(2);                                                                       \
       const F64 step = constFloat(*run, U32(run->code[at + 1]));                                   \
-      updateFloat(var, OP_FLOAT_ADD, U32(run->code[at + 5]) == OP_FLOAT_SUB ? -step : step);      \
+      UPDATE_VARIABLE_AT(2, OP_FLOAT_ADD, U32(run->code[at + 5]) == OP_FLOAT_SUB ? -step : step); \
    }
 #define STEP_VARIABLES_COMPARISON_JUMP(name)                                                       \
    fused_STEP_VARS_##name##_JUMP:                                                                  \
@@ -1844,7 +1876,18 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define STEP_SAME_COMPARISON_JUMP(name)                                                            \
    fused_STEP_SAME_##name##_JUMP:                                                                  \
    {                                                                                               \
-      LOOP_STEP();                                                                                 \
+      const F64 step = constFloat(*run, U32(run->code[at + 1]));                                   \
+      const F64 signedStep = U32(run->code[at + 5]) == OP_FLOAT_SUB ? -step : step;                \
+      VariableEntry* const counter = cachedFloatLocal(run->slotOf, run->locals, at + 2);           \
+      VariableEntry* const limit = cachedLocal(run->slotOf, run->locals, at + 8);                  \
+      if (__builtin_expect(counter && limit && !limit->isBound(), 1))                              \
+      {                                                                                            \
+         const F64 left = updateInternalFloat(counter, OP_FLOAT_ADD, signedStep);                  \
+         var = counter;                                                                            \
+         ip = at + 16;                                                                             \
+         JUMP_IF(compareFloats(OP_FLOAT_##name, left, limit->fval));                               \
+      }                                                                                            \
+      UPDATE_VARIABLE_AT(2, OP_FLOAT_ADD, signedStep);                                             \
       VariableEntry* const stepped = var;                                                          \
       SELECT_VARIABLE_AT(8);                                                                       \
       const F64 right = loadFloat(var);                                                            \
