@@ -203,11 +203,17 @@ struct MadeRuns
    }
 } gMadeRuns;
 
-// The run at depth, which is at most one deeper than any before.
-Run& runAt(U32 depth)
+// The run at the first depth never reached before.
+__attribute__((noinline)) Run& makeRun()
 {
-   if (depth == gRunsMade)
-      new (&gRuns[gRunsMade++]) Run;
+   new (&gRuns[gRunsMade]) Run;
+   return gRuns[gRunsMade++];
+}
+
+// The run at depth, which is at most one deeper than any before.
+THAUM_INTERP_INLINE Run& runAt(U32 depth)
+{
+   if (__builtin_expect(depth == gRunsMade, 0)) return makeRun();
    return gRuns[depth];
 }
 
