@@ -97,6 +97,7 @@ struct Construction
 {
    SimObjectPtr<SimObject> object;
    U32 failIp;
+   bool dataBlock; // a SimDataBlock, preloaded when registered
 };
 
 // Every run's objects under construction, the innermost run's last.
@@ -1297,21 +1298,47 @@ SimObject* findDataBlock(const char* className, const char* objectName, bool& re
    return found;
 }
 
-SimObject* instantiate(const Run& run, U32 at, const char* className, bool isDataBlock)
+// What object creation asks of a class's instances: whether they are
+// simulation objects and datablocks. Every instance a class representation
+// makes is of that one class, so the answers are worked out from the first
+// instance and kept by representation (a small table; a representation
+// that meets another in its entry is worked out again).
+struct ClassFacts
 {
-   ConsoleObject* made = AbstractClassRep::createByName(className);
+   const AbstractClassRep* rep = nullptr;
+   bool simObject = false;
+   bool dataBlock = false;
+};
+
+const ClassFacts& factsOf(const AbstractClassRep* rep, ConsoleObject* instance)
+{
+   static ClassFacts known[64];
+   ClassFacts& facts = known[(uintptr_t(rep) >> 4) % 64];
+   if (facts.rep != rep)
+      facts = {rep, dynamic_cast<SimObject*>(instance) != nullptr,
+               dynamic_cast<SimDataBlock*>(instance) != nullptr};
+   return facts;
+}
+
+SimObject* instantiate(const Run& run, U32 at, const char* className, bool isDataBlock,
+                       bool& madeDataBlock)
+{
+   AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+   ConsoleObject* made = rep ? rep->createInstance() : nullptr;
    if (!made)
    {
       creationError(run, at, "Unable to instantiate non-conobject class %s.", className);
       return nullptr;
    }
-   if (isDataBlock && !dynamic_cast<SimDataBlock*>(made))
+   const ClassFacts& facts = factsOf(rep, made);
+   madeDataBlock = facts.dataBlock;
+   if (isDataBlock && !facts.dataBlock)
    {
       creationError(run, at, "Unable to instantiate non-datablock class %s.", className);
       delete made;
       return nullptr;
    }
-   SimObject* object = dynamic_cast<SimObject*>(made);
+   SimObject* object = facts.simObject ? static_cast<SimObject*>(made) : nullptr;
    if (!object)
    {
       creationError(run, at, "Unable to instantiate non-SimObject class %s.", className);
@@ -1367,16 +1394,19 @@ void newObject(Run& run, U32 at)
    }
    bool refused = false;
    SimObject* object = isDataBlock ? findDataBlock(argv[1], argv[2], refused) : nullptr;
+   // Whether the object is a datablock: asked of one found, told by its
+   // class for one made.
+   bool dataBlock = object && dynamic_cast<SimDataBlock*>(object);
    if (!object && !refused)
    {
-      object = instantiate(run, at, argv[1], isDataBlock);
+      object = instantiate(run, at, argv[1], isDataBlock, dataBlock);
       if (object && !prepareObject(run, at, object, parentName, argc, argv, isDataBlock))
          object = nullptr;
    }
    if (!object)
       run.ip = failIp;
    else
-      run.building.push_back({object, failIp});
+      run.building.push_back({object, failIp, dataBlock});
 }
 
 SimGroup* instantGroup()
@@ -1425,9 +1455,9 @@ bool registerAndPreload(const Run& run, U32 at, SimObject* object)
    return true;
 }
 
-bool preloadDataBlock(const Run& run, U32 at, SimObject* object)
+bool preloadDataBlock(const Run& run, U32 at, SimObject* object, bool isDataBlock)
 {
-   SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(object);
+   SimDataBlock* dataBlock = isDataBlock ? static_cast<SimDataBlock*>(object) : nullptr;
    char error[256] = {};
    if (dataBlock && !dataBlock->preload(false, error))
    {
@@ -1447,9 +1477,10 @@ void registerObject(Run& run, U32 at)
    if (run.building.empty()) return;
    SimObjectPtr<SimObject> object = run.building.back().object;
    U32 failIp = run.building.back().failIp;
+   const bool dataBlock = run.building.back().dataBlock;
    run.building.pop_back();
    if (!object || !registerAndPreload(run, at, object) || !object ||
-       !preloadDataBlock(run, at, object))
+       !preloadDataBlock(run, at, object, dataBlock))
    {
       run.ip = failIp;
       return;
