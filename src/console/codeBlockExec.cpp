@@ -1124,9 +1124,9 @@ THAUM_INTERP_INLINE Run* enterShortCall(Con::EvalState& state, Run& caller, U32 
    caller.ip = at + 4;
    const bool holdsBlock = block != caller.block;
    if (holdsBlock) block->incRefCount();
-   // The caller is the innermost run.
-   Run& run = runAt(U32(&caller - gRuns) + 1);
-   gRunDepth++;
+   // The caller is the innermost run: the callee's depth is the count of
+   // runs.
+   Run& run = runAt(gRunDepth++);
    run.block = block;
    run.holdsBlock = holdsBlock;
    run.code = block->mCode;
