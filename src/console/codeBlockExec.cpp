@@ -97,6 +97,7 @@ struct Construction
 {
    SimObjectPtr<SimObject> object;
    U32 failIp;
+   bool dataBlock; // a SimDataBlock, preloaded when registered
 };
 
 // Every run's objects under construction, the innermost run's last.
@@ -203,11 +204,17 @@ struct MadeRuns
    }
 } gMadeRuns;
 
-// The run at depth, which is at most one deeper than any before.
-Run& runAt(U32 depth)
+// The run at the first depth never reached before.
+__attribute__((noinline)) Run& makeRun()
 {
-   if (depth == gRunsMade)
-      new (&gRuns[gRunsMade++]) Run;
+   new (&gRuns[gRunsMade]) Run;
+   return gRuns[gRunsMade++];
+}
+
+// The run at depth, which is at most one deeper than any before.
+THAUM_INTERP_INLINE Run& runAt(U32 depth)
+{
+   if (__builtin_expect(depth == gRunsMade, 0)) return makeRun();
    return gRuns[depth];
 }
 
@@ -753,7 +760,7 @@ void tagConstant(Run& run, U32 at)
 F64 constFloat(const Run& run, U32 index)
 {
    // A table with entries is never null.
-   return index < run.constFloatCount ? run.constFloats[index] : 0.0;
+   return __builtin_expect(index < run.constFloatCount, 1) ? run.constFloats[index] : 0.0;
 }
 
 // --- calls ---------------------------------------------------------------------------------
@@ -1117,9 +1124,9 @@ THAUM_INTERP_INLINE Run* enterShortCall(Con::EvalState& state, Run& caller, U32 
    caller.ip = at + 4;
    const bool holdsBlock = block != caller.block;
    if (holdsBlock) block->incRefCount();
-   // The caller is the innermost run.
-   Run& run = runAt(U32(&caller - gRuns) + 1);
-   gRunDepth++;
+   // The caller is the innermost run: the callee's depth is the count of
+   // runs.
+   Run& run = runAt(gRunDepth++);
    run.block = block;
    run.holdsBlock = holdsBlock;
    run.code = block->mCode;
@@ -1291,21 +1298,47 @@ SimObject* findDataBlock(const char* className, const char* objectName, bool& re
    return found;
 }
 
-SimObject* instantiate(const Run& run, U32 at, const char* className, bool isDataBlock)
+// What object creation asks of a class's instances: whether they are
+// simulation objects and datablocks. Every instance a class representation
+// makes is of that one class, so the answers are worked out from the first
+// instance and kept by representation (a small table; a representation
+// that meets another in its entry is worked out again).
+struct ClassFacts
 {
-   ConsoleObject* made = AbstractClassRep::createByName(className);
+   const AbstractClassRep* rep = nullptr;
+   bool simObject = false;
+   bool dataBlock = false;
+};
+
+const ClassFacts& factsOf(const AbstractClassRep* rep, ConsoleObject* instance)
+{
+   static ClassFacts known[64];
+   ClassFacts& facts = known[(uintptr_t(rep) >> 4) % 64];
+   if (facts.rep != rep)
+      facts = {rep, dynamic_cast<SimObject*>(instance) != nullptr,
+               dynamic_cast<SimDataBlock*>(instance) != nullptr};
+   return facts;
+}
+
+SimObject* instantiate(const Run& run, U32 at, const char* className, bool isDataBlock,
+                       bool& madeDataBlock)
+{
+   AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+   ConsoleObject* made = rep ? rep->createInstance() : nullptr;
    if (!made)
    {
       creationError(run, at, "Unable to instantiate non-conobject class %s.", className);
       return nullptr;
    }
-   if (isDataBlock && !dynamic_cast<SimDataBlock*>(made))
+   const ClassFacts& facts = factsOf(rep, made);
+   madeDataBlock = facts.dataBlock;
+   if (isDataBlock && !facts.dataBlock)
    {
       creationError(run, at, "Unable to instantiate non-datablock class %s.", className);
       delete made;
       return nullptr;
    }
-   SimObject* object = dynamic_cast<SimObject*>(made);
+   SimObject* object = facts.simObject ? static_cast<SimObject*>(made) : nullptr;
    if (!object)
    {
       creationError(run, at, "Unable to instantiate non-SimObject class %s.", className);
@@ -1361,16 +1394,19 @@ void newObject(Run& run, U32 at)
    }
    bool refused = false;
    SimObject* object = isDataBlock ? findDataBlock(argv[1], argv[2], refused) : nullptr;
+   // Whether the object is a datablock: asked of one found, told by its
+   // class for one made.
+   bool dataBlock = object && dynamic_cast<SimDataBlock*>(object);
    if (!object && !refused)
    {
-      object = instantiate(run, at, argv[1], isDataBlock);
+      object = instantiate(run, at, argv[1], isDataBlock, dataBlock);
       if (object && !prepareObject(run, at, object, parentName, argc, argv, isDataBlock))
          object = nullptr;
    }
    if (!object)
       run.ip = failIp;
    else
-      run.building.push_back({object, failIp});
+      run.building.push_back({object, failIp, dataBlock});
 }
 
 SimGroup* instantGroup()
@@ -1419,9 +1455,9 @@ bool registerAndPreload(const Run& run, U32 at, SimObject* object)
    return true;
 }
 
-bool preloadDataBlock(const Run& run, U32 at, SimObject* object)
+bool preloadDataBlock(const Run& run, U32 at, SimObject* object, bool isDataBlock)
 {
-   SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(object);
+   SimDataBlock* dataBlock = isDataBlock ? static_cast<SimDataBlock*>(object) : nullptr;
    char error[256] = {};
    if (dataBlock && !dataBlock->preload(false, error))
    {
@@ -1441,9 +1477,10 @@ void registerObject(Run& run, U32 at)
    if (run.building.empty()) return;
    SimObjectPtr<SimObject> object = run.building.back().object;
    U32 failIp = run.building.back().failIp;
+   const bool dataBlock = run.building.back().dataBlock;
    run.building.pop_back();
    if (!object || !registerAndPreload(run, at, object) || !object ||
-       !preloadDataBlock(run, at, object))
+       !preloadDataBlock(run, at, object, dataBlock))
    {
       run.ip = failIp;
       return;
@@ -1553,6 +1590,17 @@ THAUM_INTERP_INLINE void updateFloat(VariableEntry* var, U32 op, F64 right)
       var->fval = narrowed;
 }
 
+// var op= right for a variable that holds an internal float (updateFloat's
+// common case, the caller having checked the type); answers the value stored.
+THAUM_INTERP_INLINE F64 updateInternalFloat(VariableEntry* var, U32 op, F64 right)
+{
+   const F64 result = floatOperation(op, var->fval, right);
+   const F32 narrowed = F32(result);
+   const F64 stored = __builtin_expect(F64(narrowed) == result, 1) ? result : F64(narrowed);
+   var->fval = stored;
+   return stored;
+}
+
 // The loop's steps, as functions so that a build without optimisation does
 // not give each use of them its own room on the machine stack.
 
@@ -1576,6 +1624,15 @@ inline U32 jumpTarget(const CodeWord* code, U32 ip, bool taken)
 inline VariableEntry* cachedLocal(const U16* slotOf, VariableEntry* const* locals, U32 at)
 {
    return locals[slotOf[at]];
+}
+
+// cachedLocal when that local holds an internal float (a counter, a sum),
+// else null.
+THAUM_INTERP_INLINE VariableEntry* cachedFloatLocal(const U16* slotOf, VariableEntry* const* locals,
+                                                    U32 at)
+{
+   VariableEntry* var = locals[slotOf[at]];
+   return __builtin_expect(var && var->type == VariableEntry::TypeInternalFloat, 1) ? var : nullptr;
 }
 
 // Whether a function's result, the number value, may skip its text: the
@@ -1727,6 +1784,20 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       }                                                                                            \
    } while (0)
 #define SELECT_VARIABLE() SELECT_VARIABLE_AT(0)
+   // The selected variable at `at` + offset op= right (updateFloat): at once
+   // when it is a local the run has met holding an internal float.
+#define UPDATE_VARIABLE_AT(offset, op, right)                                                      \
+   do                                                                                              \
+   {                                                                                               \
+      var = cachedFloatLocal(run->slotOf, run->locals, at + (offset));                             \
+      if (__builtin_expect(var != nullptr, 1))                                                     \
+         updateInternalFloat(var, op, right);                                                      \
+      else                                                                                         \
+      {                                                                                            \
+         SELECT_VARIABLE_AT(offset);                                                               \
+         updateFloat(var, op, right);                                                              \
+      }                                                                                            \
+   } while (0)
    // A function's float result: to the caller's float stack when that is
    // where its text would go, else as the text.
 #define RETURN_FLOAT(value)                                                                        \
@@ -1756,8 +1827,8 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define CONSTANT_UPDATE(name)                                                                      \
    fused_CONST_UPDATE_##name:                                                                      \
    {                                                                                               \
-      SELECT_VARIABLE_AT(2);                                                                       \
-      updateFloat(var, OP_FLOAT_##name, constFloat(*run, U32(run->code[at + 1])));                 \
+      const F64 constant = constFloat(*run, U32(run->code[at + 1]));                               \
+      UPDATE_VARIABLE_AT(2, OP_FLOAT_##name, constant);                                            \
       ip = at + 8;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1813,8 +1884,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    {                                                                                               \
       SELECT_VARIABLE();                                                                           \
       const F64 right = loadFloat(var);                                                            \
-      SELECT_VARIABLE_AT(3);                                                                       \
-      updateFloat(var, OP_FLOAT_##name, right);                                                    \
+      UPDATE_VARIABLE_AT(3, OP_FLOAT_##name, right);                                               \
       ip = at + 9;                                                                                 \
       NEXT();                                                                                      \
    }
@@ -1824,9 +1894,8 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    // one addition whichever it is.
 #define LOOP_STEP()                                                                                \
    {                                                                                               \
-      SELECT_VARIABLE_AT(2);                                                                       \
       const F64 step = constFloat(*run, U32(run->code[at + 1]));                                   \
-      updateFloat(var, OP_FLOAT_ADD, U32(run->code[at + 5]) == OP_FLOAT_SUB ? -step : step);      \
+      UPDATE_VARIABLE_AT(2, OP_FLOAT_ADD, U32(run->code[at + 5]) == OP_FLOAT_SUB ? -step : step); \
    }
 #define STEP_VARIABLES_COMPARISON_JUMP(name)                                                       \
    fused_STEP_VARS_##name##_JUMP:                                                                  \
@@ -1844,7 +1913,18 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define STEP_SAME_COMPARISON_JUMP(name)                                                            \
    fused_STEP_SAME_##name##_JUMP:                                                                  \
    {                                                                                               \
-      LOOP_STEP();                                                                                 \
+      const F64 step = constFloat(*run, U32(run->code[at + 1]));                                   \
+      const F64 signedStep = U32(run->code[at + 5]) == OP_FLOAT_SUB ? -step : step;                \
+      VariableEntry* const counter = cachedFloatLocal(run->slotOf, run->locals, at + 2);           \
+      VariableEntry* const limit = cachedLocal(run->slotOf, run->locals, at + 8);                  \
+      if (__builtin_expect(counter && limit && !limit->isBound(), 1))                              \
+      {                                                                                            \
+         const F64 left = updateInternalFloat(counter, OP_FLOAT_ADD, signedStep);                  \
+         var = counter;                                                                            \
+         ip = at + 16;                                                                             \
+         JUMP_IF(compareFloats(OP_FLOAT_##name, left, limit->fval));                               \
+      }                                                                                            \
+      UPDATE_VARIABLE_AT(2, OP_FLOAT_ADD, signedStep);                                             \
       VariableEntry* const stepped = var;                                                          \
       SELECT_VARIABLE_AT(8);                                                                       \
       const F64 right = loadFloat(var);                                                            \

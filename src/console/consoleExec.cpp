@@ -201,12 +201,14 @@ const char* execute(SimObject* object, S32 argc, const char* argv[])
                         argv[0]);
       return "";
    }
-   char* id = getArgBuffer(16);
-   Compiler::formatInt(id, S32(object->getId()));
-   argv[1] = id;
+   // An object without the method (most objects and their onAdd and onRemove)
+   // costs only the look-up.
    NamespaceEntry* entry = object->getNamespace()->lookup(internName(argv[0]));
    if (!entry)
       return "";
+   char* id = getArgBuffer(16);
+   Compiler::formatInt(id, S32(object->getId()));
+   argv[1] = id;
    SimObjectPtr<SimObject> saved = evalState().thisObject;
    evalState().thisObject = object;
    const char* result = entry->execute(argc, argv, object);

@@ -40,16 +40,6 @@
 
 class VariableEntry;
 
-// The small steps of the interpreter's loop and of its calls, which an
-// optimising build always inlines (the compiler leaves some as calls of
-// their own in the large loop). A build without optimisation keeps them
-// apart, so that the loop's machine-stack frame stays small.
-#if defined(__OPTIMIZE__)
-#define THAUM_INTERP_INLINE inline __attribute__((always_inline))
-#else
-#define THAUM_INTERP_INLINE inline
-#endif
-
 // What the string stack knows of a text besides its characters: its length
 // and the plain integer it is (NoPlainInt when not known).
 struct ScriptArgInfo

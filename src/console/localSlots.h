@@ -13,6 +13,7 @@
 // check. Main thread only.
 #pragma once
 
+#include "console/compiler/compiler.h"
 #include "console/consoleInternal.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ public:
 
    // count null slots for a run, or null when there is no room (the run then
    // looks its variables up by name).
-   static VariableEntry** take(U32 count)
+   static THAUM_INTERP_INLINE VariableEntry** take(U32 count)
    {
       if (!count || count > Capacity - sTop) return nullptr;
       if (sTop + count > sMade) makeStorage(sTop + count);

@@ -295,6 +295,62 @@ TEST_F(InterpreterTest, DatablocksTakeDatablockIdsAndAreReused)
    deleteNamed("DataT");
 }
 
+namespace
+{
+// A datablock class that counts its preloads and refuses the one named
+// "RefusedT".
+U32 gPreloadsT = 0;
+class PreloadProbeT : public SimDataBlock
+{
+public:
+   typedef SimDataBlock Parent;
+   DECLARE_CONOBJECT(PreloadProbeT);
+   bool preload(bool server, char errorBuffer[256]) override
+   {
+      gPreloadsT++;
+      if (getName() && std::string(getName()) == "RefusedT")
+      {
+         std::snprintf(errorBuffer, 256, "refused on purpose");
+         return false;
+      }
+      return Parent::preload(server, errorBuffer);
+   }
+};
+} // namespace
+IMPLEMENT_CO_DATABLOCK_V1(PreloadProbeT);
+
+// Each class is asked what its objects are as they are made, the second
+// time as the first: a datablock is preloaded when registered (with or
+// without the datablock keyword) and one refused is deleted; a plain object
+// is not preloaded and is no datablock; a datablock of a class that is none
+// is refused.
+TEST_F(InterpreterTest, ObjectsOfEachClassArePreloadedAsTheirClassSays)
+{
+   gPreloadsT = 0;
+   for (int round = 0; round < 2; round++)
+   {
+      ConsoleCapture capture;
+      EXPECT_NE("0", valueOf("new PreloadProbeT(PlainNewT)")) << round;
+      EXPECT_EQ(1u + 3 * round, gPreloadsT);
+      eval("datablock PreloadProbeT(KeywordT) { a = 1; };");
+      EXPECT_EQ(2u + 3 * round, gPreloadsT);
+      EXPECT_NE(nullptr, dynamic_cast<SimDataBlock*>(Sim::findObject("KeywordT"))) << round;
+      EXPECT_EQ("0", valueOf("new PreloadProbeT(RefusedT)")) << round;
+      EXPECT_EQ(3u + 3 * round, gPreloadsT);
+      EXPECT_EQ(nullptr, Sim::findObject("RefusedT")) << round;
+      EXPECT_TRUE(anyLineContains(capture.errors(), "preload failed for RefusedT: refused on purpose."));
+      EXPECT_NE("0", valueOf("new SimObject(NoDataT)")) << round;
+      EXPECT_EQ(nullptr, dynamic_cast<SimDataBlock*>(Sim::findObject("NoDataT"))) << round;
+      eval("datablock SimObject(NotDataT) { a = 1; };");
+      EXPECT_EQ(nullptr, Sim::findObject("NotDataT")) << round;
+      EXPECT_TRUE(anyLineContains(capture.errors(),
+                                  "Unable to instantiate non-datablock class SimObject."));
+      EXPECT_EQ(3u + 3 * round, gPreloadsT);
+      for (const char* name : {"PlainNewT", "KeywordT", "NoDataT"})
+         deleteNamed(name);
+   }
+}
+
 TEST_F(InterpreterTest, AnObjectDeletedWhileItsFieldsAreSetIsNotRegisteredOrTouched)
 {
    eval("datablock SimDataBlock(GoneT) { a = 1; };");

@@ -403,6 +403,28 @@ TEST_F(InterpreterValuesTest, LoopTestsOnTheSteppedVariable)
    expectValues(cases, std::size(cases));
 }
 
+// A loop whose counter and limit are locals it has met reads the limit as
+// its instructions would, whatever the limit holds: a text (a number, a
+// fraction, an exponent, a word, nothing), an integer, a float; and a
+// counter that starts as text is stepped as its number.
+TEST_F(InterpreterValuesTest, LoopLimitsReadAsTheirNumbers)
+{
+   eval("function limitT(%n) { %c = 0; for (%i = 0; %i < %n; %i++) %c++; return %c @ \",\" @ %i; }"
+        "function limitDownT(%n) { %c = 0; for (%i = 5; %i > %n; %i--) %c++;"
+        " return %c @ \",\" @ %i; }"
+        "function intLimitT() { %n = 7 % 4; %c = 0; for (%i = 0; %i < %n; %i++) %c++;"
+        " return %c; }"
+        "function textCounterT(%n) { %c = 0; for (%i = \"1\"; %i <= %n; %i++) %c = %c @ %i;"
+        " return %c; }");
+   const Case cases[] = {
+       {"limitT(\"3\")", "3,3"},      {"limitT(\"2.5\")", "3,3"}, {"limitT(\"1e1\")", "10,10"},
+       {"limitT(\"abc\")", "0,0"},    {"limitT(\"\")", "0,0"},     {"limitT(-1)", "0,0"},
+       {"limitT(2 / 4)", "1,1"},      {"limitDownT(\"2\")", "3,2"}, {"limitDownT(\"x\")", "5,0"},
+       {"intLimitT()", "3"},          {"textCounterT(3)", "0123"}, {"textCounterT(\"0\")", "0"},
+   };
+   expectValues(cases, std::size(cases));
+}
+
 // Calls nested deeper than the local slots reach (each holds 27 locals, 400
 // of them more than there are slots) find their variables by name, and
 // top-level code has no slots at all: the loop steps and updates on locals

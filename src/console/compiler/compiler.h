@@ -26,6 +26,16 @@
 #include <unordered_map>
 #include <vector>
 
+// The small steps of the interpreter's loop and of its calls, which an
+// optimising build always inlines (the compiler leaves some as calls of
+// their own in the large loop). A build without optimisation keeps them
+// apart, so that the loop's machine-stack frame stays small.
+#if defined(__OPTIMIZE__)
+#define THAUM_INTERP_INLINE inline __attribute__((always_inline))
+#else
+#define THAUM_INTERP_INLINE inline
+#endif
+
 class ChunkedAllocator;
 class CodeBlock;
 class Stream;
@@ -116,7 +126,7 @@ bool readPlainInt(const char* text, S32& value);
 // A text's plain-integer value kept beside the text, or NoPlainInt.
 constexpr S64 NoPlainInt = S64(-0x7FFFFFFFFFFFFFFFLL - 1);
 // Whether formatFloat writes value as a plain integer (see readPlainInt).
-inline bool floatIsPlainInt(F64 value)
+THAUM_INTERP_INLINE bool floatIsPlainInt(F64 value)
 {
    if (!(std::fabs(value) < 1e6)) return false; // NaN too
    const S32 whole = S32(value);
