@@ -11,6 +11,7 @@
 
 #include "../../fileTestSupport.h"
 #include "game/objects/tsStatic.h"
+#include "gfx/materials/matInstance.h"
 #include "gui/controls/guiPopUpCtrl.h"
 #include "platform/platformInput.h"
 #include "shapes/tsShape.h"
@@ -186,6 +187,16 @@ TEST_F(IslandConnectionsTest, SetUpListsTheIslandsAndShowsNoneUntilOneIsOpened)
    ASSERT_NE(nullptr, made->getCurrentIsland());
    EXPECT_STREQ("vexa/data/islands/pve/patria.dts", made->getCurrentIsland()->mShapeName);
    EXPECT_NE(nullptr, static_cast<IslandBottom*>(made->getCurrent()->bottom));
+   // Opened, every territory already has its tint: none, as nothing is
+   // hovered, highlighted or selected yet (not the black of an unset tint).
+   Island3DEdit* island = made->getCurrentIsland();
+   ASSERT_FALSE(island->getTerritoryIds().empty());
+   for (S32 id : island->getTerritoryIds())
+      if (MatInstance* material = island->getMaterialInstance(id))
+      {
+         EXPECT_TRUE(material->hasColourOverride()) << id;
+         EXPECT_EQ(0.0f, material->getColourOverride().alpha) << id;
+      }
 }
 
 TEST_F(IslandConnectionsTest, ABadIslandEndsTheProcessWithAnErrorCode)

@@ -362,6 +362,12 @@ void GuiIslandConnections::selectIsland(const std::string& fileName)
    if (!self)
       return;
    entry->island = island;
+   // A new island's tints are unset until its first refresh: without one it
+   // shows black until the mouse first moves over it.
+   if (island)
+      island->refreshTerritoryColours();
+   if (!self)
+      return;
    IslandBottom* bottom = makeIslandShape(new IslandBottom, stem + "bottom.dts");
    if (self)
       entry->bottom = bottom;

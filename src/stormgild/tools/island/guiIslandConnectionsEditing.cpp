@@ -268,8 +268,9 @@ void GuiIslandConnections::placeDisplayUnit(S32 territory)
    const Point3F turn(0.0f, 0.0f, heroYaw(*unit));
    if (territory >= 0 && territory < island->getNodeCount())
    {
-      const Point3F at = island->getNodePosition(territory);
-      unit->setPositionYaw(Point3F(at.x, at.y, 0.0f), turn);
+      // On the territory's joint, at its height: the islands' ground lies
+      // above the shape's origin, where a figure at height 0 is buried.
+      unit->setPositionYaw(island->getNodePosition(territory), turn);
    }
    else
       unit->setPositionYaw(kOutOfSight, turn);
