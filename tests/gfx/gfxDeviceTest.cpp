@@ -485,11 +485,14 @@ S32 blendedAtDraw(const std::vector<GFXRecord>& log)
 
 GBitmap* filledBitmap(GFXFormat format, U8 lastAlpha)
 {
-   auto* bitmap = new GBitmap(3, 2, false, format);
+   auto* bitmap = new GBitmap(4, 2, false, format);
    U8* bits = bitmap->getWritableBits();
    std::memset(bits, 200, bitmap->getSurfaceSize(0));
-   if (format == GFXFormatR8G8B8A8)
-      bits[bitmap->getSurfaceSize(0) - 1] = lastAlpha;
+   if (format != GFXFormatR8G8B8A8)
+      return bitmap;
+   for (U32 at = 3; at < bitmap->getSurfaceSize(0); at += 4)
+      bits[at] = 255;
+   bits[bitmap->getSurfaceSize(0) - 1] = lastAlpha;
    return bitmap;
 }
 
