@@ -4,7 +4,9 @@
 // picture) alone, and with the whole combat display "GUI_Combat" over it:
 // the squad field showing 8 squads, 200 lines in the battle chat, the main
 // panel, its tiles and every other panel as the root frame builds them,
-// with the pictures of the project's generators. Each frame draws into a
+// with the pictures of the project's generators. The chat shows its tab
+// (the dialogue tab, as without a chat connection) with the lines on it,
+// and each squad button its portrait. Each frame draws into a
 // render target and ends with glFinish; the two alternate frame by frame on
 // one device and their medians are compared. Goal: the display's frame at
 // most 1.25 times the view's alone.
@@ -82,7 +84,10 @@ struct HudScreen
       makeScreen();
       showSquads();
       fillChat();
-      ready = frame && frame->getSquadField() && frame->getSquadField()->getButtonCount() == U32(Squads);
+      if (view)
+         view->preRender(); // lays the chat's lines out
+      ready = frame && frame->getSquadField() && frame->getSquadField()->getButtonCount() == U32(Squads) &&
+              chatLinesShown() >= ChatLines;
       if (!ready)
          std::fprintf(stderr, "combat display bench: the display was not built\n");
    }
@@ -94,6 +99,8 @@ struct HudScreen
                     "new GuiControlProfile(gui_profile_hud_layer) { modal = false; };"
                     "new GuiControlProfile(gui_profile_textedit) { fontType = \"Arial\"; fontSize = 14; };"
                     "new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Arial\"; fontSize = 12; };"
+                    "new GuiControlProfile(gui_profile_small_ml_text_shadow) { fontType = \"Arial\"; fontSize = 12;"
+                    " fontColor = \"0 0 0\"; };"
                     "new GuiControlProfile(gui_profile_transparent_background);"
                     "new GuiControlProfile(gui_profile_scroll_slim);"
                     "new GuiControlProfile(xGuiSolidProfile);");
@@ -124,6 +131,7 @@ struct HudScreen
 
    void showSquads()
    {
+      static const char* const Portraits[] = {"icon_pikemen", "icon_archers", "icon_riders", "icon"};
       if (!frame || !frame->getSquadField())
          return;
       auto* owner = squadBench::addOwner(1);
@@ -134,6 +142,7 @@ struct HudScreen
       for (S32 i = 0; i < Squads; ++i)
       {
          auto* squad = new Thaumarchs::Squad("Soldier", 6, 100 + i);
+         squad->setPortraitName(Portraits[i % 4]);
          squadBench::fillSquad(objects, squad, 1, i, owner, 60.0f);
          selected->addObject(squad);
       }
@@ -143,7 +152,11 @@ struct HudScreen
    void fillChat()
    {
       Thaumarchs::CombatChatWindow* chat = frame ? frame->getCombatChat() : nullptr;
-      if (!chat || chat->getChannelTabs().empty())
+      if (!chat)
+         return;
+      // Without a chat connection the window has the dialogue tab alone.
+      chat->createChannelTabs("Channel list\n1. Help\n");
+      if (!frame || !frame->getCombatChat() || chat->getChannelTabs().empty())
          return;
       const std::string channel = chat->getChannelTabs().front().channelId;
       for (S32 i = 0; i < ChatLines; ++i)
@@ -151,6 +164,18 @@ struct HudScreen
                                             ":<color:ffffff> line " + std::to_string(i) +
                                             " of the battle chat, with a few words\n",
                                false);
+   }
+
+   // The laid-out lines of the chat's first tab.
+   S32 chatLinesShown() const
+   {
+      Thaumarchs::CombatChatWindow* chat = frame ? frame->getCombatChat() : nullptr;
+      if (!chat || chat->getChannelTabs().empty() || !chat->getChannelTabs().front().text)
+         return 0;
+      S32 lines = 0;
+      for (const GuiMLTextCtrl::MLLine* line = chat->getChannelTabs().front().text->getLines(); line; line = line->next)
+         ++lines;
+      return lines;
    }
 
    ~HudScreen()
@@ -168,16 +193,22 @@ struct HudScreen
    void draw(bool hud)
    {
       frame->setVisible(hud);
+      // The canvas's frame: the pre-render pass (text laid out again where it
+      // changed), then the drawing.
+      view->preRender();
       scene->begin();
       view->onRender(Point2I(0, 0), RectI(0, 0, Width, Height));
       glFinish();
    }
 };
 
+// Kept to the end of the process: at exit parts of the console are gone
+// before static objects go, and deleting the units then would crash and
+// keep the world's data root from being removed.
 HudScreen& hudScreen()
 {
-   static HudScreen screen;
-   return screen;
+   static HudScreen* const screen = new HudScreen;
+   return *screen;
 }
 
 void BM_CombatDisplayFrameOverTheViewAlone(benchmark::State& state)

@@ -5,7 +5,11 @@
 // leaves alpha blending off and stage 0 modulating.
 //
 // Alpha states: culling none, lighting off, blending on with source alpha
-// over inverse source alpha.
+// over inverse source alpha. Where that blend cannot change a pixel's result
+// it is left out: a quad of alpha 0 leaves the target as it is and is not
+// drawn, and a quad that is opaque everywhere (a fill at alpha 255, an
+// opaque texture at full modulation) is drawn without blending, which
+// gives the same pixels for less work in a software renderer.
 #include "gfx/gfxDevice.h"
 
 #include "gfx/bitmap/gBitmap.h"
@@ -17,11 +21,11 @@
 
 namespace
 {
-void setAlphaStates(GFXDevice& device)
+void setAlphaStates(GFXDevice& device, bool blend = true)
 {
    device.setRenderState(GFXRSCullMode, GFXCullNone);
    device.setRenderState(GFXRSLighting, 0);
-   device.setRenderState(GFXRSAlphaBlendEnable, 1);
+   device.setRenderState(GFXRSAlphaBlendEnable, blend ? 1 : 0);
    device.setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
    device.setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
 }
@@ -101,11 +105,11 @@ void GFXDevice::drawColorStrip(const Point2F* corners, U32 count, const ColorI& 
                                       : stripVertices<GFXVertexPC>(this, corners, count, color);
    if (!buffer)
       return;
-   setAlphaStates(*this);
+   setAlphaStates(*this, color.alpha != 255);
    setCurrentVertexBuffer(buffer.get());
-   if (white)
+   if (color.alpha != 0 && white)
       drawWithWhiteTexel(white, count);
-   else
+   else if (color.alpha != 0)
    {
       setupGenericShaders(0);
       drawPrimitive(GFXTriangleStrip, 0, count - 2);
@@ -180,7 +184,8 @@ void GFXDevice::drawBitmapSubRect(GFXTextureObject* texture, const RectI& destin
    }
    buffer.unlock();
 
-   setAlphaStates(*this);
+   const U8 alpha = mBitmapModulation.getColor().alpha;
+   setAlphaStates(*this, !(texture->mOpaque && alpha == 255));
    setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
    // The modulation's alpha fades the picture (tooltips, the screen fade).
    setTextureStageState(0, GFXTSSAlphaOp, GFXTOPModulate);
@@ -188,7 +193,8 @@ void GFXDevice::drawBitmapSubRect(GFXTextureObject* texture, const RectI& destin
    setTexture(0, texture);
    setupGenericShaders(1);
    setCurrentVertexBuffer(buffer.get());
-   drawPrimitive(GFXTriangleStrip, 0, 2);
+   if (alpha != 0)
+      drawPrimitive(GFXTriangleStrip, 0, 2);
    setRenderState(GFXRSAlphaBlendEnable, 0);
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -464,6 +465,91 @@ TEST_F(DeviceTest, PicturesDrawAtTheirOwnSizeAlsoWhenMadeStraightFromDDSFiles)
       }
    }
    ResManager::destroy();
+}
+
+// Whether the quad of the logged draw was blended: the hardware had
+// blending on before; a change to off sent before the draw turns it off.
+// -1: nothing was drawn.
+S32 blendedAtDraw(const std::vector<GFXRecord>& log)
+{
+   S32 blend = 1;
+   for (const GFXRecord& r : log)
+   {
+      if (r.kind == GFXRecord::RenderState && r.a == U32(GFXRSAlphaBlendEnable))
+         blend = r.b ? 1 : 0;
+      if (r.kind == GFXRecord::Draw)
+         return blend;
+   }
+   return -1;
+}
+
+GBitmap* filledBitmap(GFXFormat format, U8 lastAlpha)
+{
+   auto* bitmap = new GBitmap(4, 2, false, format);
+   U8* bits = bitmap->getWritableBits();
+   std::memset(bits, 200, bitmap->getSurfaceSize(0));
+   if (format != GFXFormatR8G8B8A8)
+      return bitmap;
+   for (U32 at = 3; at < bitmap->getSurfaceSize(0); at += 4)
+      bits[at] = 255;
+   bits[bitmap->getSurfaceSize(0) - 1] = lastAlpha;
+   return bitmap;
+}
+
+// Blending is left out where it cannot change a pixel: an opaque picture at
+// full modulation and a fill at alpha 255 draw unblended, a quad at alpha 0
+// is not drawn, everything else blends. A picture that was locked may have
+// been written with anything: it blends.
+TEST_F(DeviceTest, QuadsBlendOnlyWhereBlendingCanChangeThePixels)
+{
+   GFXTexHandle opaque(filledBitmap(GFXFormatR8G8B8A8, 255), &GFXDefaultStaticDiffuseProfile, true);
+   GFXTexHandle translucent(filledBitmap(GFXFormatR8G8B8A8, 254), &GFXDefaultStaticDiffuseProfile,
+                            true);
+   GFXTexHandle noAlpha(filledBitmap(GFXFormatR8G8B8, 0), &GFXDefaultStaticDiffuseProfile, true);
+   GFXTexHandle written(filledBitmap(GFXFormatR8G8B8A8, 255), &GFXDefaultStaticDiffuseProfile, true);
+   ASSERT_TRUE(opaque && translucent && noAlpha && written);
+   EXPECT_TRUE(opaque->mOpaque);
+   EXPECT_FALSE(translucent->mOpaque);
+   EXPECT_TRUE(noAlpha->mOpaque);
+   ASSERT_NE(nullptr, written->lock());
+   written->unlock();
+   EXPECT_FALSE(written->mOpaque);
+
+   const struct
+   {
+      const char* what;
+      GFXTextureObject* picture; // null: a fill
+      U8 alpha;
+      S32 blended;
+   } cases[] = {
+       {"opaque picture", opaque, 255, 0},
+       {"opaque picture faded", opaque, 254, 1},
+       {"opaque picture at alpha 0", opaque, 0, -1},
+       {"translucent picture", translucent, 255, 1},
+       {"picture without alpha", noAlpha, 255, 0},
+       {"locked picture", written, 255, 1},
+       {"opaque fill", nullptr, 255, 0},
+       {"translucent fill", nullptr, 40, 1},
+       {"fill at alpha 0", nullptr, 0, -1},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      mDevice->setRenderState(GFXRSAlphaBlendEnable, 1);
+      update();
+      mDevice->clearLog();
+      if (c.picture)
+      {
+         mDevice->mBitmapModulation = GFXVertexColor(ColorI(255, 255, 255, c.alpha));
+         mDevice->drawBitmapAt(c.picture, Point2I(4, 5));
+      }
+      else
+         mDevice->drawRectFill(Point2I(1, 2), Point2I(5, 6), ColorI(10, 20, 30, c.alpha));
+      EXPECT_EQ(c.blended, blendedAtDraw(mDevice->mLog));
+      // Either way the drawing leaves blending off for the next caller.
+      EXPECT_EQ(0u, mDevice->getRenderState(GFXRSAlphaBlendEnable));
+   }
+   mDevice->mBitmapModulation = GFXVertexColor(ColorI(255, 255, 255, 255));
 }
 
 TEST_F(DeviceTest, PrimitiveBuffersReplayTheirRecords)

@@ -169,6 +169,7 @@ GFXLockedRect* GFXGLTextureObject::lock(U32 mipLevel, const RectI* rect)
    }
    mLockedRect.bits = mLockBuffer.data();
    mLockedLevel = S32(mipLevel);
+   mOpaque = false;
    return &mLockedRect;
 }
 

@@ -61,6 +61,7 @@ GFXLockedRect* GFXNullTextureObject::lock(U32 mipLevel, const RectI* rect)
       return nullptr;
    mLockedRect.pitch = S32(getLevelPitch(mipLevel));
    mLockedRect.bits = mLevels[mipLevel].data();
+   mOpaque = false;
    if (rect && !isCompressedFormat(mFormat))
       mLockedRect.bits += rect->point.y * mLockedRect.pitch +
                           rect->point.x * S32(GFXDevice::formatByteSize(mFormat));

@@ -38,6 +38,32 @@ const char* nameOrUnknown(StringTableEntry name)
 {
    return name ? name : "unknown";
 }
+
+// Whether a texture filled from the bitmap is opaque everywhere: a bitmap
+// without alpha, or one whose every alpha byte on every level is 255, that
+// fills the whole texture (a padded texture's margin may be sampled at the
+// picture's edge).
+bool isOpaqueFill(const GFXTextureObject& texture, const GBitmap& bitmap)
+{
+   if (texture.getTextureWidth() != bitmap.getWidth() ||
+       texture.getTextureHeight() != bitmap.getHeight() || texture.getTextureDepth())
+      return false;
+   if (bitmap.getFormat() == GFXFormatR8G8B8)
+      return true;
+   if (bitmap.getFormat() != GFXFormatR8G8B8A8)
+      return false;
+   for (U32 level = 0; level < bitmap.getNumMipLevels(); ++level)
+   {
+      const U8* bits = bitmap.getBits(level);
+      const U32 size = bitmap.getSurfaceSize(level);
+      if (!bits)
+         return false;
+      for (U32 at = 3; at < size; at += 4)
+         if (bits[at] != 255)
+            return false;
+   }
+   return true;
+}
 } // namespace
 
 GFXTextureManager::GFXTextureManager(GFXDevice* device) : mDevice(device) {}
@@ -253,6 +279,7 @@ GFXTextureObject* GFXTextureManager::createFromBitmap(GBitmap* bitmap, GFXTextur
       delete texture;
       return nullptr;
    }
+   texture->mOpaque = isOpaqueFill(*texture, *source);
    texture->mTextureFileName = name;
    texture->mBitmapWidth = w;
    texture->mBitmapHeight = h;
@@ -554,7 +581,11 @@ bool GFXTextureManager::uploadFromFile(GFXTextureObject* texture, bool computeCr
       return sourceChanged(name);
    if (texture->mBitmap)
       *texture->mBitmap = GBitmap(*source);
-   return loadBitmap(texture, source);
+   texture->mOpaque = false;
+   if (!loadBitmap(texture, source))
+      return false;
+   texture->mOpaque = isOpaqueFill(*texture, *source);
+   return true;
 }
 
 // A texture keeps its size and format for its whole life (its users rely on
@@ -568,7 +599,14 @@ bool GFXTextureManager::sourceChanged(const char* name)
 bool GFXTextureManager::refillTexture(GFXTextureObject* texture)
 {
    if (texture->mBitmap)
-      return loadBitmap(texture, texture->mBitmap.get());
+   {
+      texture->mOpaque = false;
+      if (!loadBitmap(texture, texture->mBitmap.get()))
+         return false;
+      texture->mOpaque = isOpaqueFill(*texture, *texture->mBitmap);
+      return true;
+   }
+   texture->mOpaque = false;
    if (texture->mDDS)
       return loadDDS(texture, texture->mDDS.get());
    if (texture->mTextureFileName)

@@ -79,6 +79,11 @@ public:
    std::unique_ptr<DDSFile> mDDS;    // likewise
    GFXTextureProfile* mProfile;
    GFXFormat mFormat = GFXFormatR8G8B8A8;
+   // Every texel of every level is fully opaque: the manager checked the
+   // bitmap it made or refilled the texture from. A lock clears it (the
+   // caller may write anything), and so does every other way of filling.
+   // Quads of an opaque texture drawn at full alpha need no blending.
+   bool mOpaque = false;
    // Set while the hardware copy is released (a reset under way); the back
    // end's refresh makes it again.
    bool mHardwareReleased = false;
