@@ -98,7 +98,6 @@ private:
    AtlasInstanceTexTOC* mTOCList[2] = {nullptr, nullptr}; // shadow, opacity
    U32 mLargestTOCDepth = 0;
    U32 mVirtualLevels = 0;
-   U32 mTOCCount = 2;
    U32 mLowestLevel = 0;
    U32 mShadowTileSize = 1;
    U32 mOpacityTileSize = 1;

@@ -51,7 +51,7 @@ protected:
 TEST_F(AbilityShortcutTest, SelectedSquadsAbilitiesAnswerTheirKeys)
 {
    GameServer::Match* match = startMatch(0);
-   GameServer::Ability* summon = withShortcut(match, 31, "S");
+   withShortcut(match, 31, "S");
    GameServer::Ability* heal = withShortcut(match, 32, "h");
    GameServer::Ability* silent = withShortcut(match, 33, "");
    Squad* first = squadOf(2, 0, Point3F(0, 0, 0));

@@ -375,10 +375,10 @@ TEST_F(MobBehaviourTest, MobsAreMadeFromATemplateOrACopyAndCounted)
    eval("$NumMobs = 4;");
    MobSquad* wolves = loneMob(false);
    ConsoleCapture capture;
-   EXPECT_EQ(nullptr, Mob::createFromTemplate(UnitSpawnTemplate{32}, 901, wolves));
+   EXPECT_EQ(nullptr, Mob::createFromTemplate(UnitSpawnTemplate{32, 1.0f, 1.0f, nullptr}, 901, wolves));
    EXPECT_TRUE(logged(capture, "Could not find unit template datablock UnitTemplateBlock32"));
 
-   Mob* made = keep(Mob::createFromTemplate(UnitSpawnTemplate{31, 1.5f, 0.5f}, 902, wolves));
+   Mob* made = keep(Mob::createFromTemplate(UnitSpawnTemplate{31, 1.5f, 0.5f, nullptr}, 902, wolves));
    ASSERT_NE(nullptr, made);
    Mob* copy = keep(Mob::createCopy(*made, 903, wolves));
    ASSERT_NE(nullptr, copy);
