@@ -54,30 +54,12 @@ Pick hitAt(S32 territory, const Point3F& point = Point3F(0.0f, 0.0f, 0.0f))
    return pick;
 }
 
-class IslandConnectionsTest : public IslandToolsScreenTest
+class IslandConnectionsTest : public GeneratedIslandsScreenTest
 {
 protected:
-   static void SetUpTestSuite()
-   {
-      IslandToolsScreenTest::SetUpTestSuite();
-      TSShape::initStatics();
-      scene = std::make_unique<TempDir>();
-      const std::string command =
-          std::string("python3 '") + THAUM_TOOLS + "/makeIslandShapes.py' '" + scene->path() + "'";
-      ASSERT_EQ(0, std::system(command.c_str()));
-   }
-   static void TearDownTestSuite()
-   {
-      scene.reset();
-      IslandToolsScreenTest::TearDownTestSuite();
-   }
-
    void SetUp() override
    {
-      IslandToolsScreenTest::SetUp();
-      std::filesystem::create_directories("vexa/data");
-      std::filesystem::copy(scene->path() + "/vexa/data/islands", "vexa/data/islands",
-                            std::filesystem::copy_options::recursive);
+      GeneratedIslandsScreenTest::SetUp();
       ResourceManager->registerExtension(".dts", constructTSShape);
       Con::evaluate("if (!isObject(MaterialPropertyMap)) new MaterialPropertyMap(MaterialPropertyMap);");
       for (int i = 0; i < 7; i++)
@@ -99,7 +81,7 @@ protected:
       GuiIslandConnections::sTerminate = nullptr;
       Con::setVariable("$Platform::messageBoxAnswer", "");
       SettingsManager::getInstance()->set(GuiIslandConnections::AutosaveSetting, "false");
-      IslandToolsScreenTest::TearDown();
+      GeneratedIslandsScreenTest::TearDown();
    }
 
    static void writeIslands(const std::vector<std::string>& names)
@@ -143,7 +125,6 @@ protected:
    }
    template <class T> static T* named(const char* name) { return dynamic_cast<T*>(Sim::findObject(name)); }
 
-   static inline std::unique_ptr<TempDir> scene;
    SimObjectPtr<GuiIslandConnections> editor;
 };
 } // namespace

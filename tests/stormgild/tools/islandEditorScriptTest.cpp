@@ -24,30 +24,12 @@ namespace
 constexpr const char* Script = "vexa/client/editor/islandEditor.ed.cs";
 constexpr const char* IslandsFile = "vexa/data/islands/islands.xml";
 
-class IslandEditorScriptTest : public IslandToolsScreenTest
+class IslandEditorScriptTest : public GeneratedIslandsScreenTest
 {
 protected:
-   static void SetUpTestSuite()
-   {
-      IslandToolsScreenTest::SetUpTestSuite();
-      TSShape::initStatics();
-      scene = std::make_unique<TempDir>();
-      const std::string command =
-          std::string("python3 '") + THAUM_TOOLS + "/makeIslandShapes.py' '" + scene->path() + "'";
-      ASSERT_EQ(0, std::system(command.c_str()));
-   }
-   static void TearDownTestSuite()
-   {
-      scene.reset();
-      IslandToolsScreenTest::TearDownTestSuite();
-   }
-
    void SetUp() override
    {
-      IslandToolsScreenTest::SetUp();
-      std::filesystem::create_directories("vexa/data");
-      std::filesystem::copy(scene->path() + "/vexa/data/islands", "vexa/data/islands",
-                            std::filesystem::copy_options::recursive);
+      GeneratedIslandsScreenTest::SetUp();
       ScreenDataRoot::copy(ScreenDataRoot::Shipped + "client/editor/islandEditor.ed.cs", Script);
       ScreenDataRoot::put("vexa/islandTestPresent.cs", "$IslandTest::Ran++;\n");
       ResourceManager->registerExtension(".dts", constructTSShape);
@@ -67,7 +49,7 @@ protected:
       if (SimObject* editor = Sim::findObject("GUI_Mainmenu"))
          editor->deleteObject();
       GuiIslandConnections::sTerminate = nullptr;
-      IslandToolsScreenTest::TearDown();
+      GeneratedIslandsScreenTest::TearDown();
    }
 
    static bool started() { return Con::evaluate("return startIslandEditor();") == std::string("1"); }
@@ -77,7 +59,6 @@ protected:
       return std::find(warnings.begin(), warnings.end(), text) != warnings.end();
    }
 
-   static inline std::unique_ptr<TempDir> scene;
 };
 
 TEST_F(IslandEditorScriptTest, FillsTheCanvasAsTheTitleScreensNameWithTheCursorInTheMiddle)

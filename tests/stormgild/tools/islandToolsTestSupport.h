@@ -5,9 +5,14 @@
 #pragma once
 
 #include "../../consoleTestSupport.h"
+#include "../../fileTestSupport.h"
 #include "../screenTestSupport.h"
+#include "shapes/tsShape.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace islandToolsTest
 {
@@ -45,5 +50,36 @@ protected:
    std::unique_ptr<ScreenDataRoot> data;
    std::unique_ptr<ScreenWindow> window;
    SimObjectPtr<GuiControl> root;
+};
+
+// The same, with the lobby's islands (tools/makeIslandShapes.py), made once
+// for the suite, copied into each test's data root.
+class GeneratedIslandsScreenTest : public IslandToolsScreenTest
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      IslandToolsScreenTest::SetUpTestSuite();
+      TSShape::initStatics();
+      scene = std::make_unique<TempDir>();
+      const std::string command =
+          std::string("python3 '") + THAUM_TOOLS + "/makeIslandShapes.py' '" + scene->path() + "'";
+      ASSERT_EQ(0, std::system(command.c_str()));
+   }
+   static void TearDownTestSuite()
+   {
+      scene.reset();
+      IslandToolsScreenTest::TearDownTestSuite();
+   }
+
+   void SetUp() override
+   {
+      IslandToolsScreenTest::SetUp();
+      std::filesystem::create_directories("vexa/data");
+      std::filesystem::copy(scene->path() + "/vexa/data/islands", "vexa/data/islands",
+                            std::filesystem::copy_options::recursive);
+   }
+
+   static inline std::unique_ptr<TempDir> scene;
 };
 } // namespace islandToolsTest
