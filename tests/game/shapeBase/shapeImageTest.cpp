@@ -172,7 +172,9 @@ TEST_F(ShapeImageTest, TheStateTableComesFromTheFieldArrays)
    EXPECT_EQ(-1, chain->getState(0).transition.timeout);
    EXPECT_EQ(1, chain->lookupState("b"));
    EXPECT_EQ(-1, chain->lookupState(""));
-   EXPECT_STREQ("B", chain->getState(1).name);
+   // Names are kept in the case-blind string table: its first spelling of
+   // "B" in this process may be an earlier test's "b".
+   EXPECT_STRCASEEQ("B", chain->getState(1).name);
    EXPECT_EQ(nullptr, chain->getState(3).name);
    EXPECT_TRUE(chain->getState(1).scaleAnimation);
    EXPECT_FALSE(chain->getState(2).allowImageChange);
