@@ -20,12 +20,12 @@
 #include "stormgild/tools/island/island3DEdit.h"
 #include "stormgild/tools/island/islandsFile.h"
 #include "stormgild/unit/soldier/unit.h"
+#include "stormgild/utility/scriptResult.h"
 #include "stormgild/utility/settingsManager.h"
 #include "stormgild/utility/unitCustomizeData.h"
 #include "terrain/sun.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace Thaumarchs
 {
@@ -681,9 +681,7 @@ ConsoleMethod(GuiIslandConnections, getCurrentIslandName, const char*, 2, 2, "")
    GuiIslandConnections::IslandEntry* entry = object->getCurrent();
    if (!entry)
       return "";
-   char* text = Con::getReturnBuffer(U32(entry->fileName.size() + 1));
-   std::memcpy(text, entry->fileName.c_str(), entry->fileName.size() + 1);
-   return text;
+   return returnText(entry->fileName);
 }
 
 ConsoleMethod(GuiIslandConnections, getIslandCount, S32, 2, 2, "")

@@ -19,10 +19,10 @@
 #include "stormgild/tools/island/guiIslandCpPanes.h"
 #include "stormgild/tools/island/island3DEdit.h"
 #include "stormgild/unit/soldier/unit.h"
+#include "stormgild/utility/scriptResult.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace Thaumarchs
@@ -523,9 +523,7 @@ ConsoleMethod(GuiIslandConnections, getNeighbours, const char*, 3, 3, "")
    std::string list;
    for (S32 id : zone->getNeighbours(std::atoi(argv[2])))
       list += (list.empty() ? "" : " ") + std::to_string(id);
-   char* text = Con::getReturnBuffer(U32(list.size() + 1));
-   std::memcpy(text, list.c_str(), list.size() + 1);
-   return text;
+   return returnText(list);
 }
 
 // "x y" of the territory's position on the screen as of the last frame
