@@ -10,7 +10,10 @@
 // written in that language, which prints its result and then the seconds the
 // work took by its own clock (Python's time.process_time and Lua's os.clock:
 // processor time; Tcl has no processor clock, so clock microseconds: wall
-// time, which is the same on an otherwise idle pinned core). A language whose
+// time, which is the same on an otherwise idle pinned core). Every language
+// runs on the same processor core (the one the first program started on;
+// child processes inherit it), so that no figure depends on a move between
+// cores or on which core the scheduler chose. A language whose
 // interpreter is not installed is skipped with a message. At exit a table
 // prints each program's times, the ratios ours / theirs (above 1: ours is
 // slower) and whether each meets its goal: ours at most 1.0x Python and 1.5x
@@ -32,6 +35,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -277,9 +281,37 @@ double processSeconds()
    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// Holds this process (and the children it starts) on one processor core, the
+// same one for every program, and gives back the cores it had on leaving.
+class OnTheBenchCore
+{
+public:
+   OnTheBenchCore()
+   {
+      static const int core = sched_getcpu();
+      mHad = sched_getaffinity(0, sizeof(mCores), &mCores) == 0;
+      if (!mHad || core < 0 || !CPU_ISSET(core, &mCores)) return;
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(core, &one);
+      sched_setaffinity(0, sizeof(one), &one);
+   }
+   ~OnTheBenchCore()
+   {
+      if (mHad) sched_setaffinity(0, sizeof(mCores), &mCores);
+   }
+   OnTheBenchCore(const OnTheBenchCore&) = delete;
+   OnTheBenchCore& operator=(const OnTheBenchCore&) = delete;
+
+private:
+   cpu_set_t mCores;
+   bool mHad = false;
+};
+
 void ourProgram(benchmark::State& state, const std::string& name)
 {
    const Program& program = programNamed(name);
+   OnTheBenchCore pinned;
    startConsole();
    Con::evaluate(program.ours);
    const std::string statement = std::string("$benchResult = ") + program.run + ";";
@@ -446,6 +478,7 @@ void theirProgram(benchmark::State& state, const std::string& name, Language lan
       state.SkipWithError("cannot write the program");
       return;
    }
+   OnTheBenchCore pinned;
    std::vector<double> times;
    for (auto _ : state)
    {
@@ -473,13 +506,13 @@ int registerAll()
       std::string name = program.name;
       benchmark::RegisterBenchmark(("Interp" + name + "/ours").c_str(), ourProgram, name)
           ->UseManualTime()
-          ->Iterations(3)
+          ->Iterations(5)
           ->Unit(benchmark::kMillisecond);
       for (int l = Lua; l < LanguageCount; l++)
          benchmark::RegisterBenchmark(("Interp" + name + "/" + kLanguageNames[l]).c_str(),
                                       theirProgram, name, Language(l))
              ->UseManualTime()
-             ->Iterations(3)
+             ->Iterations(5)
              ->Unit(benchmark::kMillisecond);
    }
    return 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 CodeBlock* CodeBlock::smCodeBlockList = nullptr;
 CodeBlock* CodeBlock::smCurrentCodeBlock = nullptr;
@@ -44,6 +45,22 @@ void CodeBlock::freeAll()
    mGlobalStringsMaxLen = mFunctionStringsMaxLen = 0;
    mGlobalFloatCount = mFunctionFloatCount = 0;
    mCodeSize = mLineBreakPairCount = mBreakListSize = 0;
+}
+
+void CodeBlock::evenFloatTables()
+{
+   const U32 room = getFloatTableRoom();
+   for (auto [table, count] : {std::pair{&mGlobalFloats, mGlobalFloatCount},
+                               std::pair{&mFunctionFloats, mFunctionFloatCount}})
+   {
+      if (count >= room)
+         continue;
+      F64* wide = new F64[room]();
+      if (*table)
+         std::copy_n(*table, count, wide);
+      delete[] *table;
+      *table = wide;
+   }
 }
 
 // The name is interned; the mod path is the text before its first '/'.

@@ -118,6 +118,18 @@ public:
    // "var a, var b" for the DECLARE_FUNCTION at ip ("JUNK" for an empty name).
    std::string getFunctionArgs(U32 ip) const;
 
+   // --- float tables ---
+   // Each float table has room for this many entries, the longer one's count
+   // (evenFloatTables); past its own count a table holds zeros.
+   U32 getFloatTableRoom() const
+   {
+      return mGlobalFloatCount > mFunctionFloatCount ? mGlobalFloatCount : mFunctionFloatCount;
+   }
+   // Widens the shorter float table to the longer one's count, with zeros, so
+   // that an index checked once against getFloatTableRoom reads within either
+   // (the interpreter's fused instructions read their constants so).
+   void evenFloatTables();
+
    // --- inspection ---
    // One line per instruction: "index: NAME operand ...", identifiers and
    // strings quoted, targets as indexes (see disassembler.cpp).

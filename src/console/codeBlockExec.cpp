@@ -763,6 +763,13 @@ F64 constFloat(const Run& run, U32 index)
    return __builtin_expect(index < run.constFloatCount, 1) ? run.constFloats[index] : 0.0;
 }
 
+// The constant of a fused instruction, whose index the plan checked against
+// the block's float table room (either table has that many entries).
+inline F64 fusedConstFloat(const Run& run, CodeWord index)
+{
+   return run.constFloats[U32(index)];
+}
+
 // --- calls ---------------------------------------------------------------------------------
 
 void warnWrongArgs(const Run& run, U32 at, NamespaceEntry* entry)
@@ -1815,7 +1822,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define LOAD_VARIABLE_AND_CONSTANT(value, constant)                                                \
    SELECT_VARIABLE_AT(2);                                                                          \
    const F64 value = loadFloat(var);                                                               \
-   const F64 constant = constFloat(*run, U32(run->code[at + 1]))
+   const F64 constant = fusedConstFloat(*run, run->code[at + 1])
 #define CONSTANT_OPERATION(name)                                                                   \
    fused_CONST_##name:                                                                             \
    {                                                                                               \
@@ -1827,7 +1834,7 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
 #define CONSTANT_UPDATE(name)                                                                      \
    fused_CONST_UPDATE_##name:                                                                      \
    {                                                                                               \
-      const F64 constant = constFloat(*run, U32(run->code[at + 1]));                               \
+      const F64 constant = fusedConstFloat(*run, run->code[at + 1]);                               \
       UPDATE_VARIABLE_AT(2, OP_FLOAT_##name, constant);                                            \
       ip = at + 8;                                                                                 \
       NEXT();                                                                                      \
@@ -1888,19 +1895,19 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       ip = at + 9;                                                                                 \
       NEXT();                                                                                      \
    }
-   // A loop's step (v += c or v -= c, from a CONST_UPDATE run), then its test
-   // from at + 8, whose jump (back into the loop) is taken while it holds.
-   // v - c is v + -c exactly (signed zeros and NaNs alike), so the step is
-   // one addition whichever it is.
-#define LOOP_STEP()                                                                                \
+   // A loop's step (v += c, or v -= c with the sign -, from a CONST_UPDATE
+   // run; `down` names the handler of the second), then its test from at + 8,
+   // whose jump (back into the loop) is taken while it holds. v - c is v + -c
+   // exactly (signed zeros and NaNs alike), so the step is one addition.
+#define LOOP_STEP(sign)                                                                            \
    {                                                                                               \
-      const F64 step = constFloat(*run, U32(run->code[at + 1]));                                   \
-      UPDATE_VARIABLE_AT(2, OP_FLOAT_ADD, U32(run->code[at + 5]) == OP_FLOAT_SUB ? -step : step); \
+      const F64 step = fusedConstFloat(*run, run->code[at + 1]);                                   \
+      UPDATE_VARIABLE_AT(2, OP_FLOAT_ADD, sign step);                                              \
    }
-#define STEP_VARIABLES_COMPARISON_JUMP(name)                                                       \
-   fused_STEP_VARS_##name##_JUMP:                                                                  \
+#define STEP_VARIABLES_COMPARISON_JUMP(name, down, sign)                                           \
+   fused_STEP_VARS_##name##_JUMP##down:                                                            \
    {                                                                                               \
-      LOOP_STEP();                                                                                 \
+      LOOP_STEP(sign);                                                                             \
       SELECT_VARIABLE_AT(8);                                                                       \
       const F64 right = loadFloat(var);                                                            \
       SELECT_VARIABLE_AT(11);                                                                      \
@@ -1910,11 +1917,11 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
    }
    // The same, the stepped variable being the test's left operand: found
    // once (selecting the other cannot remove it), unless the step found none.
-#define STEP_SAME_COMPARISON_JUMP(name)                                                            \
-   fused_STEP_SAME_##name##_JUMP:                                                                  \
+#define STEP_SAME_COMPARISON_JUMP(name, down, sign)                                                \
+   fused_STEP_SAME_##name##_JUMP##down:                                                            \
    {                                                                                               \
-      const F64 step = constFloat(*run, U32(run->code[at + 1]));                                   \
-      const F64 signedStep = U32(run->code[at + 5]) == OP_FLOAT_SUB ? -step : step;                \
+      const F64 step = fusedConstFloat(*run, run->code[at + 1]);                                   \
+      const F64 signedStep = sign step;                                                            \
       VariableEntry* const counter = cachedFloatLocal(run->slotOf, run->locals, at + 2);           \
       VariableEntry* const limit = cachedLocal(run->slotOf, run->locals, at + 8);                  \
       if (__builtin_expect(counter && limit && !limit->isBound(), 1))                              \
@@ -1935,13 +1942,13 @@ __attribute__((no_sanitize("alignment", "null", "pointer-overflow"))) bool runCo
       ip = at + 16;                                                                                \
       JUMP_IF(holds);                                                                              \
    }
-#define STEP_CONSTANT_COMPARISON_JUMP(name)                                                        \
-   fused_STEP_CONST_##name##_JUMP:                                                                 \
+#define STEP_CONSTANT_COMPARISON_JUMP(name, down, sign)                                            \
+   fused_STEP_CONST_##name##_JUMP##down:                                                           \
    {                                                                                               \
-      LOOP_STEP();                                                                                 \
+      LOOP_STEP(sign);                                                                             \
       SELECT_VARIABLE_AT(10);                                                                      \
       const bool holds = compareFloats(OP_FLOAT_##name, loadFloat(var),                            \
-                                       constFloat(*run, U32(run->code[at + 9])));                  \
+                                       fusedConstFloat(*run, run->code[at + 9]));                  \
       ip = at + 15;                                                                                \
       JUMP_IF(holds);                                                                              \
    }
@@ -2444,24 +2451,42 @@ fused_OPERATION_RETURN:
    VARIABLES_UPDATE(SUB)
    VARIABLES_UPDATE(MUL)
    VARIABLES_UPDATE(DIV)
-   STEP_VARIABLES_COMPARISON_JUMP(EQ)
-   STEP_VARIABLES_COMPARISON_JUMP(GT)
-   STEP_VARIABLES_COMPARISON_JUMP(GE)
-   STEP_VARIABLES_COMPARISON_JUMP(LT)
-   STEP_VARIABLES_COMPARISON_JUMP(LE)
-   STEP_VARIABLES_COMPARISON_JUMP(NE)
-   STEP_SAME_COMPARISON_JUMP(EQ)
-   STEP_SAME_COMPARISON_JUMP(GT)
-   STEP_SAME_COMPARISON_JUMP(GE)
-   STEP_SAME_COMPARISON_JUMP(LT)
-   STEP_SAME_COMPARISON_JUMP(LE)
-   STEP_SAME_COMPARISON_JUMP(NE)
-   STEP_CONSTANT_COMPARISON_JUMP(EQ)
-   STEP_CONSTANT_COMPARISON_JUMP(GT)
-   STEP_CONSTANT_COMPARISON_JUMP(GE)
-   STEP_CONSTANT_COMPARISON_JUMP(LT)
-   STEP_CONSTANT_COMPARISON_JUMP(LE)
-   STEP_CONSTANT_COMPARISON_JUMP(NE)
+   STEP_VARIABLES_COMPARISON_JUMP(EQ, , +)
+   STEP_VARIABLES_COMPARISON_JUMP(GT, , +)
+   STEP_VARIABLES_COMPARISON_JUMP(GE, , +)
+   STEP_VARIABLES_COMPARISON_JUMP(LT, , +)
+   STEP_VARIABLES_COMPARISON_JUMP(LE, , +)
+   STEP_VARIABLES_COMPARISON_JUMP(NE, , +)
+   STEP_SAME_COMPARISON_JUMP(EQ, , +)
+   STEP_SAME_COMPARISON_JUMP(GT, , +)
+   STEP_SAME_COMPARISON_JUMP(GE, , +)
+   STEP_SAME_COMPARISON_JUMP(LT, , +)
+   STEP_SAME_COMPARISON_JUMP(LE, , +)
+   STEP_SAME_COMPARISON_JUMP(NE, , +)
+   STEP_CONSTANT_COMPARISON_JUMP(EQ, , +)
+   STEP_CONSTANT_COMPARISON_JUMP(GT, , +)
+   STEP_CONSTANT_COMPARISON_JUMP(GE, , +)
+   STEP_CONSTANT_COMPARISON_JUMP(LT, , +)
+   STEP_CONSTANT_COMPARISON_JUMP(LE, , +)
+   STEP_CONSTANT_COMPARISON_JUMP(NE, , +)
+   STEP_VARIABLES_COMPARISON_JUMP(EQ, _DOWN, -)
+   STEP_VARIABLES_COMPARISON_JUMP(GT, _DOWN, -)
+   STEP_VARIABLES_COMPARISON_JUMP(GE, _DOWN, -)
+   STEP_VARIABLES_COMPARISON_JUMP(LT, _DOWN, -)
+   STEP_VARIABLES_COMPARISON_JUMP(LE, _DOWN, -)
+   STEP_VARIABLES_COMPARISON_JUMP(NE, _DOWN, -)
+   STEP_CONSTANT_COMPARISON_JUMP(EQ, _DOWN, -)
+   STEP_CONSTANT_COMPARISON_JUMP(GT, _DOWN, -)
+   STEP_CONSTANT_COMPARISON_JUMP(GE, _DOWN, -)
+   STEP_CONSTANT_COMPARISON_JUMP(LT, _DOWN, -)
+   STEP_CONSTANT_COMPARISON_JUMP(LE, _DOWN, -)
+   STEP_CONSTANT_COMPARISON_JUMP(NE, _DOWN, -)
+   STEP_SAME_COMPARISON_JUMP(EQ, _DOWN, -)
+   STEP_SAME_COMPARISON_JUMP(GT, _DOWN, -)
+   STEP_SAME_COMPARISON_JUMP(GE, _DOWN, -)
+   STEP_SAME_COMPARISON_JUMP(LT, _DOWN, -)
+   STEP_SAME_COMPARISON_JUMP(LE, _DOWN, -)
+   STEP_SAME_COMPARISON_JUMP(NE, _DOWN, -)
 
 abandoned:
    while (run != &base)

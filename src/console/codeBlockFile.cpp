@@ -92,10 +92,13 @@ bool CodeBlock::read(const char* fileName, Stream& stream)
 
 bool CodeBlock::readTables(Stream& stream, U64& left)
 {
-   return readStringTable(stream, left, mGlobalStrings, mGlobalStringsMaxLen) &&
-          readStringTable(stream, left, mFunctionStrings, mFunctionStringsMaxLen) &&
-          readFloatTable(stream, left, mGlobalFloats, mGlobalFloatCount) &&
-          readFloatTable(stream, left, mFunctionFloats, mFunctionFloatCount);
+   if (!readStringTable(stream, left, mGlobalStrings, mGlobalStringsMaxLen) ||
+       !readStringTable(stream, left, mFunctionStrings, mFunctionStringsMaxLen) ||
+       !readFloatTable(stream, left, mGlobalFloats, mGlobalFloatCount) ||
+       !readFloatTable(stream, left, mFunctionFloats, mFunctionFloatCount))
+      return false;
+   evenFloatTables();
+   return true;
 }
 
 // C and L, then C words (a byte, or 255 and a U32) and 2L record words.

@@ -213,6 +213,15 @@ bool isArithmetic(U32 opcode)
    return opcode >= OP_FLOAT_ADD && opcode <= OP_FLOAT_DIV;
 }
 
+// Whether a constant operand indexes within the block's float tables (each
+// has room for the longer one's indexes), so that a fused handler reads it
+// without a check of its own.
+bool withinFloatTables(const RunWords& joined, U32 offset)
+{
+   return joined.reaches(offset) &&
+          joined.block.mCode[joined.ip + offset] < joined.block.getFloatTableRoom();
+}
+
 // A loop's test after its step, at offset: a comparison of two variables or
 // of a variable with a constant that jumps back while it holds. 0 when there
 // is none.
@@ -231,23 +240,25 @@ U32 loopTestHandler(const RunWords& joined, U32 offset)
    }
    if (first == OP_PUSH_FLOAT_CONST && isSelect(joined(offset + 2)) &&
        joined(offset + 4) == OP_LOAD_VAR_FLOAT && isComparison(joined(offset + 5)) &&
-       joined(offset + 6) == OP_JUMP_INT_NONZERO && joined.reaches(offset + 7))
+       joined(offset + 6) == OP_JUMP_INT_NONZERO && joined.reaches(offset + 7) &&
+       withinFloatTables(joined, offset + 1))
       return FUSED_STEP_CONST_EQ_JUMP + (joined(offset + 5) - OP_FLOAT_EQ);
    return 0;
 }
 
 // The runs that begin PUSH_FLOAT_CONST c; SELECT_VAR[_CREATE] v;
-// LOAD_VAR_FLOAT, by what follows; the opcode when none.
+// LOAD_VAR_FLOAT, by what follows; the opcode when none (or when c indexes
+// past the float tables: the file check refuses that for its own table).
 U32 constantRunHandler(const RunWords& joined)
 {
    const U32 select = joined(2), operation = joined(5);
-   if (!isSelect(select) || joined(4) != OP_LOAD_VAR_FLOAT)
+   if (!isSelect(select) || joined(4) != OP_LOAD_VAR_FLOAT || !withinFloatTables(joined, 1))
       return OP_PUSH_FLOAT_CONST;
    const bool update = select == OP_SELECT_VAR_CREATE && joined(6) == OP_STORE_VAR_FLOAT &&
                        joined(7) == OP_FLOAT_TO_NONE;
    const bool step = update && (operation == OP_FLOAT_ADD || operation == OP_FLOAT_SUB);
    if (const U32 stepAndTest = step ? loopTestHandler(joined, 8) : 0)
-      return stepAndTest;
+      return operation == OP_FLOAT_SUB ? stepAndTest + StepDownHandlers : stepAndTest;
    if (isArithmetic(operation) && !update && joined(6) == OP_FLOAT_TO_STRING)
    {
       // The result as an argument (of a call that follows) or returned.

@@ -130,7 +130,7 @@ struct FunctionCallSite
    X(VARS_UPDATE_SUB)     /*    UPDATE_FLOAT_ADD's run on b (b += a; and SUB, */                   \
    X(VARS_UPDATE_MUL)     /*    MUL, DIV) */                                                       \
    X(VARS_UPDATE_DIV)                                                                              \
-   X(STEP_VARS_EQ_JUMP)   /* CONST_UPDATE_ADD's or _SUB's run (v++, v -= c), */                    \
+   X(STEP_VARS_EQ_JUMP)   /* CONST_UPDATE_ADD's run (v++, v += c), */                              \
    X(STEP_VARS_GT_JUMP)   /*    then VARS_EQ_JUMP_NONZERO's run (a loop's step */                  \
    X(STEP_VARS_GE_JUMP)   /*    and test: every comparison) */                                     \
    X(STEP_VARS_LT_JUMP)                                                                            \
@@ -148,6 +148,24 @@ struct FunctionCallSite
    X(STEP_SAME_LT_JUMP)                                                                            \
    X(STEP_SAME_LE_JUMP)                                                                            \
    X(STEP_SAME_NE_JUMP)                                                                            \
+   X(STEP_VARS_EQ_JUMP_DOWN) /* the same eighteen with CONST_UPDATE_SUB's step */                  \
+   X(STEP_VARS_GT_JUMP_DOWN) /*    (v--, v -= c), in the same order */                             \
+   X(STEP_VARS_GE_JUMP_DOWN)                                                                       \
+   X(STEP_VARS_LT_JUMP_DOWN)                                                                       \
+   X(STEP_VARS_LE_JUMP_DOWN)                                                                       \
+   X(STEP_VARS_NE_JUMP_DOWN)                                                                       \
+   X(STEP_CONST_EQ_JUMP_DOWN)                                                                      \
+   X(STEP_CONST_GT_JUMP_DOWN)                                                                      \
+   X(STEP_CONST_GE_JUMP_DOWN)                                                                      \
+   X(STEP_CONST_LT_JUMP_DOWN)                                                                      \
+   X(STEP_CONST_LE_JUMP_DOWN)                                                                      \
+   X(STEP_CONST_NE_JUMP_DOWN)                                                                      \
+   X(STEP_SAME_EQ_JUMP_DOWN)                                                                       \
+   X(STEP_SAME_GT_JUMP_DOWN)                                                                       \
+   X(STEP_SAME_GE_JUMP_DOWN)                                                                       \
+   X(STEP_SAME_LT_JUMP_DOWN)                                                                       \
+   X(STEP_SAME_LE_JUMP_DOWN)                                                                       \
+   X(STEP_SAME_NE_JUMP_DOWN)                                                                       \
    X(CONST_ARG)           /* CONST_FLOAT_ADD's run (any of the four); */                           \
    X(CONST_ARG_CALL)      /*    FLOAT_TO_STRING; PUSH_ARG (and then a call, */                     \
    X(CONST_RETURN)        /*    or instead of PUSH_ARG, RETURN) */                                 \
@@ -247,4 +265,7 @@ private:
 };
 
 static_assert(HANDLER_COUNT <= 256, "handlers are dispatched through bytes");
+// A loop's step and test counting down is its counting-up handler this far on.
+constexpr U32 StepDownHandlers = FUSED_STEP_VARS_EQ_JUMP_DOWN - FUSED_STEP_VARS_EQ_JUMP;
+static_assert(FUSED_STEP_SAME_NE_JUMP_DOWN - FUSED_STEP_SAME_NE_JUMP == StepDownHandlers);
 

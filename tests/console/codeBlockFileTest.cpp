@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -361,6 +362,36 @@ TEST(CodeBlockFileTest, RandomCorruptionNeverCrashes)
 }
 
 // --- the round trip ------------------------------------------------------------------
+
+// Each float table has room for the longer one's indexes, zeros past its
+// own count, whether the block was compiled or read from its file (the
+// interpreter's fused instructions read their constants unchecked within
+// that room); the counts, and so what a file holds, stay each table's own.
+TEST(CodeBlockFileTest, FloatTablesHaveTheLongerTablesRoom)
+{
+   TempDir dir;
+   const char* const script = "function f(%x) { return %x * 1.5 + 2.5 - 3.5; } $y = 0.25;";
+   const Bytes bytes = compileToBytes(dir, "room.cs", script);
+   CodeBlock* memory = new CodeBlock;
+   memory->incRefCount();
+   ASSERT_TRUE(memory->compileToMemory("room.cs", script));
+   CodeBlock* file = new CodeBlock;
+   file->incRefCount();
+   ASSERT_TRUE(readBytes(*file, bytes, "room.cs"));
+   for (CodeBlock* block : {memory, file})
+   {
+      EXPECT_EQ(1u, block->mGlobalFloatCount);
+      EXPECT_EQ(3u, block->mFunctionFloatCount);
+      ASSERT_EQ(3u, block->getFloatTableRoom());
+      EXPECT_EQ((std::vector<F64>{0.25, 0, 0}),
+                std::vector<F64>(block->mGlobalFloats, block->mGlobalFloats + 3));
+      std::vector<F64> functionFloats(block->mFunctionFloats, block->mFunctionFloats + 3);
+      std::sort(functionFloats.begin(), functionFloats.end());
+      EXPECT_EQ((std::vector<F64>{1.5, 2.5, 3.5}), functionFloats);
+   }
+   file->decRefCount();
+   memory->decRefCount();
+}
 
 TEST(CodeBlockFileTest, CorpusReadsBackToTheSameCodeAndTables)
 {

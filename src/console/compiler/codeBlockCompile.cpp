@@ -90,6 +90,7 @@ void CodeBlock::copyTables()
    mGlobalFloatCount = gGlobalFloats.getCount();
    mFunctionFloats = copyArray(gFunctionFloats.getValues());
    mFunctionFloatCount = gFunctionFloats.getCount();
+   evenFloatTables();
 }
 
 namespace
