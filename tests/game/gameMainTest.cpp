@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -23,11 +26,18 @@ public:
    int quits = 0;
 };
 
+// The folders in lower case: the string table keeps each name in the first
+// spelling it met, which may be another test's ("First").
 std::vector<std::string> folders()
 {
    std::vector<std::string> out;
    for (StringTableEntry folder : getMainScriptFolders())
-      out.push_back(folder);
+   {
+      std::string name = folder;
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char c) { return char(std::tolower(c)); });
+      out.push_back(name);
+   }
    return out;
 }
 

@@ -1,5 +1,6 @@
 #include "gameViewTestSupport.h"
 
+#include "game/gameFunctions.h"
 #include "gfx/renderInstance/renderInstMgr.h"
 #include "sceneGraph/detailManager.h"
 #include "sceneGraph/sceneGraph.h"
@@ -116,6 +117,10 @@ void GameViewTest::TearDownTestSuite()
 
 void GameViewTest::SetUp()
 {
+   // The game's field of view settings as at start (90 degrees across),
+   // whatever a test before left them at.
+   Con::evaluate("setZoomSpeed(500); setDefaultFov(90);");
+   setCameraFovNow(90.0f);
    mDevice = new GFXRecordingDevice;
    GFXDevice::setActive(S32(mDevice->getDeviceIndex()));
    mDevice->enumerateVideoModes();

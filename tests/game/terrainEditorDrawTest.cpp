@@ -106,7 +106,10 @@ TEST_F(TerrainEditorTest, GuiUpdatesTellCountsAndAverageHeights)
 
 TEST_F(TerrainEditorTest, AGuiUpdateThatDeletesTheEditorEndsTheFrame)
 {
-   eval("function ETerrainEditor::onGuiUpdate(%this, %text) { %this.delete(); }");
+   // In a package of its own, given up at the end: the editors of the tests
+   // after this one keep their names.
+   eval("package EditorDeletedOnUpdate { function ETerrainEditor::onGuiUpdate(%this, %text)"
+        " { %this.delete(); } }; activatePackage(EditorDeletedOnUpdate);");
    mEditor->on3DMouseMove(rayDownAt(50, 50));
    mEditor->on3DMouseDown(rayDownAt(50, 50)); // a repeat chain is pending
    mDevice->clearLog();
@@ -114,4 +117,5 @@ TEST_F(TerrainEditorTest, AGuiUpdateThatDeletesTheEditorEndsTheFrame)
    EXPECT_EQ("0", eval("return isObject(ETerrainEditor);"));
    EXPECT_TRUE(mDevice->recordsOf(GFXRecord::Draw).empty());
    Sim::advanceTime(90); // the chain went with the editor
+   eval("deactivatePackage(EditorDeletedOnUpdate);");
 }

@@ -106,6 +106,10 @@ protected:
       for (SimObjectPtr<SimObject>& object : made)
          if (object)
             object->deleteObject();
+      // Datablocks a test's script made go too: the next test counts its own.
+      if (SimDataBlockGroup* dataBlocks = Sim::getDataBlockGroup())
+         while (dataBlocks->size() > 0)
+            dataBlocks->last()->deleteObject();
       NetConnection::clearPacketError();
    }
    void hostSends() { host->checkPacketSend(true); }

@@ -478,6 +478,8 @@ TEST_F(AudioEmitterTest, WithoutAServerConnectionTheManagerLeavesTheScale)
    F32 scale = -1.0f;
    EXPECT_TRUE(gAmbientAudioManager.getOutsideScale(&scale));
    EXPECT_EQ(1.0f, scale);
+   gAmbientAudioManager.update(); // the camera's scale, whatever a test before left
+   ASSERT_EQ(1.0f, gAmbientAudioManager.getCurrentOutsideScale());
    mClient->deleteObject();
    scale = -1.0f;
    EXPECT_FALSE(gAmbientAudioManager.getOutsideScale(&scale));
