@@ -57,6 +57,7 @@ public:
       F32 time = 0.0f;           // duration in seconds
       S32 current = 0;
       U32 lastTime = 0;
+      bool timed = false; // lastTime holds the last step's time (which may be 0)
       F32 startPercentage = 0.0f;
       S32 fogVolume = -1; // the one volume the storm acts on; -1 all
    };

@@ -332,6 +332,7 @@ void Sky::unpackUpdate(NetConnection* connection, BitStream* stream)
          if (duration != 0.0f)
          {
             mFogStorm.lastTime = Sim::getCurrentTime();
+            mFogStorm.timed = true;
             startStormFog();
          }
       }

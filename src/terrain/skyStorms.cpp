@@ -78,6 +78,7 @@ void Sky::takeOverFogStorm(F32 startPercentage, F32 duration, U32 state, U32 ela
    // The storm goes on from where the host's is: the first update catches
    // up the time it has run.
    mFogStorm.lastTime = mFogStorm.startTime;
+   mFogStorm.timed = true;
    mFogStorm.startPercentage = startPercentage;
    mFogStorm.time = duration;
    mFogStorm.state = state;
@@ -141,8 +142,11 @@ void Sky::updateFog()
    if (!n || mFogStorm.current < 0 || mFogStorm.current >= S32(n))
       return;
    const U32 now = Sim::getCurrentTime();
-   const F32 offset = mFogStorm.lastTime ? F32(now - mFogStorm.lastTime) / 32.0f : 1.0f;
+   // Ticks since the last step; one when no step was timed yet. A storm may
+   // begin at simulation time 0, so its time is told by a flag, not by 0.
+   const F32 offset = mFogStorm.timed ? F32(now - mFogStorm.lastTime) / 32.0f : 1.0f;
    mFogStorm.lastTime = now;
+   mFogStorm.timed = true;
    Con::printf("OFFSET: %f", offset);
    S32& current = mFogStorm.current;
    mFogVolumes[current].percentage += mFogVolumeStorms[current].speed * offset;
@@ -181,6 +185,7 @@ void Sky::updateFog()
 void Sky::finishFogStorm()
 {
    mFogStorm.lastTime = 0;
+   mFogStorm.timed = false;
    mStormFogOn = false;
    Con::printf("FOG IS DONE");
 }

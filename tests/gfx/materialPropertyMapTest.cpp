@@ -1,5 +1,7 @@
 #include "materialTestSupport.h"
 
+#include <strings.h>
+
 namespace
 {
 class MaterialPropertyMapTest : public MaterialSuite
@@ -25,8 +27,12 @@ TEST_F(MaterialPropertyMapTest, ItemsSetTheirFieldsAndAReMappingKeepsWhatItDoesN
    EXPECT_TRUE(capture.warnings().empty());
 
    run("addMaterialMapping(\"rock\", \"sound: 3\");");
-   EXPECT_EQ(std::vector<std::string>{"Warning, overwriting material properties for: rock"},
-             capture.warnings());
+   // The name as the string table keeps it: the first spelling it met, which
+   // may be another test's.
+   ASSERT_EQ(1u, capture.warnings().size());
+   EXPECT_EQ(0, strcasecmp("Warning, overwriting material properties for: rock",
+                           capture.warnings()[0].c_str()))
+       << capture.warnings()[0];
    EXPECT_EQ("RockMat", text(entry("rock")->materialName));
    EXPECT_EQ("rockDetail", text(entry("rock")->detailMapName));
    EXPECT_EQ(3, entry("rock")->sound);

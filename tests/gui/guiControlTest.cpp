@@ -8,6 +8,8 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 
@@ -311,9 +313,13 @@ TEST_F(ControlTest, AControlThatMayNotBeSavedHidesItsSubtree)
    char buffer[8192] = {};
    MemStream stream(sizeof(buffer) - 1, buffer);
    find("Saved")->writeObject(stream, 0);
-   const std::string text = buffer;
-   EXPECT_NE(std::string::npos, text.find("Kept"));
-   EXPECT_EQ(std::string::npos, text.find("Skipped"));
+   // In lower case: names are written as the string table keeps them, in the
+   // first spelling it met, which may be another test's.
+   std::string text = buffer;
+   std::transform(text.begin(), text.end(), text.begin(),
+                  [](unsigned char c) { return char(std::tolower(c)); });
+   EXPECT_NE(std::string::npos, text.find("kept"));
+   EXPECT_EQ(std::string::npos, text.find("skipped"));
 }
 
 TEST_F(ControlTest, ProfilesResolveFromTheClassNameNotTheObjectName)

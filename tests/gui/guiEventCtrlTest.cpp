@@ -173,6 +173,8 @@ TEST_F(EventCtrlTest, AnInputControlItsOwnScriptDeletesLeavesTheMouseAndTheFocus
       EXPECT_EQ(find("Other"), mCanvas->getContent());
       eval("Other.delete();");
    }
+   // The input controls of the tests after this one are named Binder too.
+   eval("function Binder::onWake(%this) {} function Binder::onSleep(%this) {}");
 }
 
 // --- the mouse-event control ----------------------------------------------------------------

@@ -116,17 +116,17 @@ TEST_F(InputTest, TheWheelReachesTheControlUnderTheCursorButStaysUnconsumed)
 
 TEST_F(InputTest, WithTheCursorOffTheMouseIsIgnoredButKeysStillWork)
 {
-   eval("new GuiControl(Page) { new GuiProbeCtrl(Field) { Profile = TabProfile; };"
+   eval("new GuiControl(Page) { new GuiProbeCtrl(KeyField) { Profile = TabProfile; };"
         "  new GuiProbeCtrl(Other) { Profile = TabProfile; Accelerator = \"ctrl s\"; }; };"
-        "Canvas.setContent(Page); Field.setActive(1); Other.setActive(1);"
-        "Field.makeFirstResponder(1); Canvas.cursorOff();");
+        "Canvas.setContent(Page); KeyField.setActive(1); Other.setActive(1);"
+        "KeyField.makeFirstResponder(1); Canvas.cursorOff();");
    takeLog();
    EXPECT_FALSE(mouseButton(KEY_BUTTON0, true));
    EXPECT_FALSE(mouseAxis(SI_XAXIS, 5.0f));
    EXPECT_FALSE(key(KEY_TAB)); // no focus move; nothing else wants Tab
-   EXPECT_EQ(find("Field"), mCanvas->getFirstResponder());
+   EXPECT_EQ(find("KeyField"), mCanvas->getFirstResponder());
    EXPECT_TRUE(key(KEY_A + 18, SI_MAKE, SI_LCTRL));
-   EXPECT_EQ((std::vector<std::string>{"Field:key2", "Field:key51", "Other:accDown0"}), takeLog());
+   EXPECT_EQ((std::vector<std::string>{"KeyField:key2", "KeyField:key51", "Other:accDown0"}), takeLog());
    eval("Canvas.cursorOn();");
    EXPECT_TRUE(key(KEY_TAB));
    EXPECT_EQ(find("Other"), mCanvas->getFirstResponder());

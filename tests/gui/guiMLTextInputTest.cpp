@@ -27,6 +27,15 @@ protected:
       mText = find<GuiMLTextCtrl>("M");
    }
 
+   void TearDown() override
+   {
+      // Some tests give the text and its neighbours scripts that delete the
+      // text; the tests after them make controls of the same names.
+      eval("function M::onResize(%this, %w, %h) {} function Trap::onMouseEnter(%this) {}"
+           " function Under::onMouseLeave(%this) {}");
+      GuiClipboardTest::TearDown();
+   }
+
    void setText(const std::string& markup)
    {
       mText->setText(markup.c_str(), U32(markup.size()));

@@ -9,6 +9,8 @@
 #include "sim/net/netConnection.h"
 #include "terrain/sky.h"
 
+#include <cstdio>
+
 namespace
 {
 using testing::Contains;
@@ -39,6 +41,7 @@ public:
    void setVisibleDistance(F32 distance) { mVisibleDistance = distance; }
    void setBanOffset(F32 offset) { mBanOffsetHeight = offset; }
    void setMaterialList(const char* name) { mMaterialListName = StringTable::insert(name); }
+   using Sky::takeOverFogStorm;
 };
 IMPLEMENT_CONOBJECT(TestSky);
 
@@ -204,6 +207,23 @@ TEST_F(SkyTest, TheInitUpdateWithAFogStormUnderWayEqualsTheGolden)
    EXPECT_FLOAT_EQ(0.25f, ghost->getFogColor().green);
    EXPECT_FLOAT_EQ(3.0f, ghost->getWindVelocity().y);
    EXPECT_FLOAT_EQ(50.0f, ghost->getFogVolume(0).maxHeight);
+}
+
+// A storm taken over from the host that began at simulation time 0 catches
+// up the time it has run at its first step, as any other does.
+TEST_F(SkyTest, AStormThatBeganAtTimeZeroCatchesUpItsTime)
+{
+   auto [server, ghost] = makeStormySkies();
+   ASSERT_TRUE(server);
+   Sim::advanceTime(3200);
+   const U32 now = Sim::getCurrentTime();
+   ghost->takeOverFogStorm(0.0f, 100.0f, 1, now, 0.9f);
+   ASSERT_EQ(0u, ghost->getFogStorm().startTime);
+   ConsoleCapture capture;
+   ghost->updateFog();
+   char expected[64];
+   std::snprintf(expected, sizeof(expected), "OFFSET: %f", F32(now) / 32.0f);
+   EXPECT_THAT(capture.at(Con::Normal), Contains(std::string(expected)));
 }
 
 TEST_F(SkyTest, AFogStormCarriesItsOvershootOnAndEnds)

@@ -71,6 +71,7 @@ bool LanguageParser::loadFile(const std::string& path)
    {
       std::lock_guard<std::mutex> hold(mLock);
       mTable = std::make_shared<Table>();
+      mTableChanges++;
    }
    // Phrase texts keep their white space; every later XML file is read so too.
    TiXmlBase::SetCondenseWhiteSpace(false);
@@ -97,6 +98,7 @@ bool LanguageParser::loadFile(const std::string& path)
    }
    std::lock_guard<std::mutex> hold(mLock);
    mTable = std::move(table);
+   mTableChanges++;
    return true;
 }
 
@@ -119,6 +121,12 @@ std::string LanguageParser::getLanguage() const
 {
    std::lock_guard<std::mutex> hold(mLock);
    return mLanguage;
+}
+
+U32 LanguageParser::getTableChanges() const
+{
+   std::lock_guard<std::mutex> hold(mLock);
+   return mTableChanges;
 }
 
 // --- LocalizedText -----------------------------------------------------------------

@@ -47,13 +47,17 @@ public:
    // "[LOCALIZATION] Localized string %s not found".
    std::string findPhrase(const std::string& id) const;
    std::string getLanguage() const;
+   // Counts the times the table was replaced (each load empties it first): a
+   // text kept from findPhrase is current while this stays the same.
+   U32 getTableChanges() const;
 
 private:
    using Table = std::unordered_map<std::string, std::string>;
 
-   mutable std::mutex mLock; // guards the two members below
+   mutable std::mutex mLock; // guards the three members below
    std::shared_ptr<const Table> mTable;
    std::string mLanguage;
+   U32 mTableChanges = 0;
 };
 
 // One shown text: a phrase whose "${0}", "${1}", ... placeholders are filled

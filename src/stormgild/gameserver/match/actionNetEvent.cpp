@@ -39,16 +39,23 @@ constexpr KindNotice kNotices[ActionNetEvent::KindCount] = {
    {"match_enemystrongholdlost", "vexa/client/gui/combat/images/actionevent_strongholdlostenemy"},
 };
 
-// The texts are looked up once, on the first notice, and kept for the run.
+// The texts are looked up on the first notice and kept until the phrases
+// change (a language loaded since, or the phrases not loaded yet at the first
+// notice, whose texts would otherwise stay the missing phrase's marks).
 const std::array<std::string, ActionNetEvent::KindCount>& kindTexts()
 {
-   static const std::array<std::string, ActionNetEvent::KindCount> texts = []
+   static std::array<std::string, ActionNetEvent::KindCount> texts;
+   static bool looked = false;
+   static U32 lookedWith = 0;
+   const std::shared_ptr<LanguageParser> parser = LanguageParser::getInstance();
+   const U32 changes = parser->getTableChanges();
+   if (!looked || lookedWith != changes)
    {
-      std::array<std::string, ActionNetEvent::KindCount> built;
       for (S32 kind = 0; kind < ActionNetEvent::KindCount; ++kind)
-         built[kind] = LanguageParser::getInstance()->findPhrase(kNotices[kind].textKey);
-      return built;
-   }();
+         texts[kind] = parser->findPhrase(kNotices[kind].textKey);
+      looked = true;
+      lookedWith = changes;
+   }
    return texts;
 }
 

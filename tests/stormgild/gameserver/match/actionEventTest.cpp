@@ -177,6 +177,24 @@ protected:
 };
 } // namespace
 
+// A notice's text is the phrase of the language loaded now: the texts kept
+// from the first notice give way when other phrases are loaded (here after
+// a first notice that came before any phrase).
+TEST_F(ActionNetEvents, TheTextsFollowThePhrasesLoadedSinceTheFirstNotice)
+{
+   loadPhrases({});
+   receive(8, 80);
+   loadPhrases({{"match_victoryobjectivecaptured", "Objective taken"}});
+   receive(8, 81);
+   loadPhrases({{"match_victoryobjectivecaptured", "Ziel erobert"}});
+   receive(8, 82);
+   std::vector<std::string> texts;
+   for (const auto& event : eventLog().getEvents())
+      texts.push_back(event->mText);
+   EXPECT_EQ((std::vector<std::string>{"!match_victoryobjectivecaptured", "Objective taken", "Ziel erobert"}),
+             texts);
+}
+
 TEST_F(ActionNetEvents, PacksTheFixtureBits)
 {
    std::vector<U8> fixture = readFixture("actionNetEvent.bin", "match");

@@ -4,6 +4,8 @@
 // selection driving the frame's perform and skip buttons.
 #include "precautionsTestSupport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
 
 namespace precautionsTest
@@ -18,6 +20,13 @@ std::string textOfMarkup(GuiMLTextCtrl* text)
 std::string bitmapOf(GuiBitmapCtrl* bitmap)
 {
    return bitmap && bitmap->getBitmapName() ? bitmap->getBitmapName() : "";
+}
+
+std::string lowerCase(std::string text)
+{
+   std::transform(text.begin(), text.end(), text.begin(),
+                  [](unsigned char c) { return char(std::tolower(c)); });
+   return text;
 }
 } // namespace
 
@@ -281,10 +290,13 @@ TEST_F(PrecautionsPanes, ServerIconNamesOutsideTheirFolderShowNothing)
       page->addPrecaution(precaution);
       GuiEnemyTargetsButton* button = page->getEnemyTargets()->getTargets().back()->getButton();
       GuiYourPrecautionsButton* own = page->getYourPrecautions()->getButtons().back();
-      EXPECT_EQ(shown ? std::string("vexa/client/gui/combat/images/portrait_buttons/") + name : "",
-                fieldOf(button, "bitmap"))
+      // Compared in lower case: a name keeps the first spelling the string
+      // table met, which may be another test's ("wolf").
+      EXPECT_EQ(lowerCase(shown ? std::string("vexa/client/gui/combat/images/portrait_buttons/") + name : ""),
+                lowerCase(fieldOf(button, "bitmap")))
           << name;
-      EXPECT_EQ(shown ? std::string("vexa/data/icons/items/") + name : "", fieldOf(own, "bitmap"))
+      EXPECT_EQ(lowerCase(shown ? std::string("vexa/data/icons/items/") + name : ""),
+                lowerCase(fieldOf(own, "bitmap")))
           << name;
    }
 }
