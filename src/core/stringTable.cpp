@@ -47,6 +47,30 @@ U64 mixWord(U64 hash, U64 word)
    return hash ^ (hash >> 29);
 }
 
+// The last 1..7 bytes as the low bytes of a word, read four, two and one
+// at a time (never past the text).
+U64 tailWord(const char* text, U32 count)
+{
+   U64 word = 0;
+   U32 shift = 0;
+   if (count & 4)
+   {
+      U32 four;
+      std::memcpy(&four, text, 4);
+      word = four;
+      text += 4, shift = 32;
+   }
+   if (count & 2)
+   {
+      U16 two;
+      std::memcpy(&two, text, 2);
+      word |= U64(two) << shift;
+      text += 2, shift += 16;
+   }
+   if (count & 1) word |= U64(U8(*text)) << shift;
+   return word;
+}
+
 U32 bucketHash(const char* text, U32 length)
 {
    U64 hash = length;
@@ -58,12 +82,7 @@ U32 bucketHash(const char* text, U32 length)
       hash = mixWord(hash, word);
    }
    if (at < length)
-   {
-      U64 word = 0;
-      for (U32 shift = 0; at < length; ++at, shift += 8)
-         word |= U64(U8(text[at])) << shift;
-      hash = mixWord(hash, word);
-   }
+      hash = mixWord(hash, tailWord(text + at, length - at));
    hash *= kMix;
    return U32(hash ^ (hash >> 32));
 }
