@@ -1,6 +1,7 @@
 #include "core/blockCache.h"
 
 #include "platform/platformThread.h"
+#include "../threadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,6 @@
 
 namespace
 {
-// Runs fn on another engine thread and waits for it.
-template <typename Fn> void onOtherThread(Fn fn)
-{
-   Thread thread(
-       [](void* data) -> S32
-       {
-          (*static_cast<Fn*>(data))();
-          return 0;
-       },
-       &fn, true);
-   thread.join();
-}
-
 // Starts each test with the cache on and nothing kept, so that what a test
 // sees is its own; the cache is left as it was found.
 class BlockCacheTest : public ::testing::Test

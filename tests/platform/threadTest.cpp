@@ -1,4 +1,5 @@
 #include "platform/platformThread.h"
+#include "../threadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,6 @@
 
 namespace
 {
-// Runs fn on another engine thread and waits for it.
-template <typename Fn> void onOtherThread(Fn fn)
-{
-   Thread thread(
-       [](void* data) -> S32
-       {
-          (*static_cast<Fn*>(data))();
-          return 0;
-       },
-       &fn, true);
-   thread.join();
-}
-
 // Whether another thread can take the mutex without waiting; it gives it back.
 bool otherThreadCanLock(void* mutex)
 {
