@@ -1327,10 +1327,22 @@ const ClassFacts& factsOf(const AbstractClassRep* rep, ConsoleObject* instance)
    return facts;
 }
 
+// The class representation of that name. Scripts make many objects of one
+// class in a row: the last one found is tried first (representations live
+// for the process).
+AbstractClassRep* classNamed(const char* className)
+{
+   thread_local AbstractClassRep* last = nullptr;
+   if (last && std::strcmp(last->getClassName(), className) == 0) return last;
+   AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+   if (rep) last = rep;
+   return rep;
+}
+
 SimObject* instantiate(const Run& run, U32 at, const char* className, bool isDataBlock,
                        bool& madeDataBlock)
 {
-   AbstractClassRep* rep = AbstractClassRep::findClassRep(className);
+   AbstractClassRep* rep = classNamed(className);
    ConsoleObject* made = rep ? rep->createInstance() : nullptr;
    if (!made)
    {
@@ -1419,7 +1431,7 @@ void newObject(Run& run, U32 at)
 SimGroup* instantGroup()
 {
    SimGroup* group = nullptr;
-   const char* name = Con::getVariable("$instantGroup");
+   const char* name = Con::evalState().globalVars.getVariable(Con::internName("$instantGroup"));
    if (name[0] && Sim::findObject(name, group)) return group;
    return Sim::getRootGroup();
 }

@@ -6,6 +6,7 @@
 #include "console/consoleTypes.h"
 #include "console/interpreterStack.h"
 #include "console/localSlots.h"
+#include "core/blockCache.h"
 #include "core/fileStream.h"
 #include "core/patterns.h"
 #include "core/resManager.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <strings.h>
 
@@ -47,6 +49,22 @@ constexpr U32 MaxSpareEntries = 4096;
 constexpr U32 MaxSpareBuffer = 256;
 } // namespace
 
+namespace
+{
+// Entries beyond the spares come from the block cache: a function that
+// fills an array of thousands makes and frees that many on every call.
+VariableEntry* newEntry(StringTableEntry name)
+{
+   return new (BlockCache::allocate(sizeof(VariableEntry))) VariableEntry(name);
+}
+
+void deleteEntry(VariableEntry* entry)
+{
+   entry->~VariableEntry();
+   BlockCache::release(entry, sizeof(VariableEntry));
+}
+} // namespace
+
 VariableEntry::VariableEntry(StringTableEntry entryName) : name(entryName), sval(gEmptyText) {}
 
 VariableEntry::~VariableEntry()
@@ -58,7 +76,7 @@ VariableEntry* VariableEntry::create(StringTableEntry entryName)
 {
    VariableEntry* entry = gSpareEntries;
    if (!entry)
-      return new VariableEntry(entryName);
+      return newEntry(entryName);
    gSpareEntries = entry->nextEntry;
    gSpareEntryCount--;
    entry->name = entryName;
@@ -78,7 +96,7 @@ void VariableEntry::recycle(VariableEntry* entry)
    }
    if (gSpareEntryCount >= MaxSpareEntries)
    {
-      delete entry;
+      deleteEntry(entry);
       return;
    }
    if (entry->bufferLen > MaxSpareBuffer)
@@ -101,7 +119,7 @@ void VariableEntry::releaseSpares()
    while (VariableEntry* entry = gSpareEntries)
    {
       gSpareEntries = entry->nextEntry;
-      delete entry;
+      deleteEntry(entry);
    }
    gSpareEntryCount = 0;
 }

@@ -1,10 +1,10 @@
 #include "core/stringTable.h"
 
 #include "core/chunkedAllocator.h"
+#include "platform/platformThread.h"
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <strings.h>
 
 namespace
@@ -21,31 +21,70 @@ struct Node
    U32 hash;
 };
 
-// The hash that picks a bucket: FNV-1a over the bytes with ASCII letters
-// folded, so that both comparison modes find a text in one bucket. It mixes
-// every byte into every bit: names that differ in a digit or two (item1,
-// item2, ...), which share few values of hashString, spread over the table.
-// Each byte with ASCII upper-case letters folded to lower case: a table, so
-// that the hash loop does one step per byte without tests (every name looked
-// up passes through it).
-struct FoldTable
+// The hash that picks a bucket, over the bytes with ASCII letters folded so
+// that both comparison modes find a text in one bucket. Every name looked up
+// passes through it, so it takes eight bytes a step: each word folded at
+// once, multiplied in and shifted down. It mixes every byte into every bit:
+// names that differ in a digit or two (item1, item2, ...), which share few
+// values of hashString, spread over the table.
+constexpr U64 kOnes = 0x0101010101010101ull;
+constexpr U64 kHighBits = kOnes * 0x80;
+constexpr U64 kMix = 0x9E3779B97F4A7C15ull;
+
+// A byte below 0x80 that lies in 'A'..'Z' gets its 0x20 bit; the sums
+// cannot carry from one byte into the next.
+U64 foldWord(U64 word)
 {
-   U8 folded[256];
-   constexpr FoldTable() : folded()
+   const U64 low = word & ~kHighBits;
+   const U64 fromA = low + kOnes * (0x80 - 'A');
+   const U64 pastZ = low + kOnes * (0x80 - 'Z' - 1);
+   return word | ((fromA & ~pastZ & ~word & kHighBits) >> 2);
+}
+
+U64 mixWord(U64 hash, U64 word)
+{
+   hash = (hash ^ foldWord(word)) * kMix;
+   return hash ^ (hash >> 29);
+}
+
+// The last 1..7 bytes as the low bytes of a word, read four, two and one
+// at a time (never past the text).
+U64 tailWord(const char* text, U32 count)
+{
+   U64 word = 0;
+   U32 shift = 0;
+   if (count & 4)
    {
-      for (U32 b = 0; b < 256; ++b)
-         folded[b] = U8(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+      U32 four;
+      std::memcpy(&four, text, 4);
+      word = four;
+      text += 4, shift = 32;
    }
-};
-constexpr FoldTable kFold;
+   if (count & 2)
+   {
+      U16 two;
+      std::memcpy(&two, text, 2);
+      word |= U64(two) << shift;
+      text += 2, shift += 16;
+   }
+   if (count & 1) word |= U64(U8(*text)) << shift;
+   return word;
+}
 
 U32 bucketHash(const char* text, U32 length)
 {
-   U32 hash = 2166136261u;
-   const U8* bytes = reinterpret_cast<const U8*>(text);
-   for (const U8* end = bytes + length; bytes != end; ++bytes)
-      hash = (hash ^ kFold.folded[*bytes]) * 16777619u;
-   return hash;
+   U64 hash = length;
+   U32 at = 0;
+   for (; at + 8 <= length; at += 8)
+   {
+      U64 word;
+      std::memcpy(&word, text + at, 8);
+      hash = mixWord(hash, word);
+   }
+   if (at < length)
+      hash = mixWord(hash, tailWord(text + at, length - at));
+   hash *= kMix;
+   return U32(hash ^ (hash >> 32));
 }
 
 // Case-folding hash table: entry b is the low byte of f * f, f being b with
@@ -79,7 +118,7 @@ struct Table
    // and insertion holds the lock, as an insertion may rebuild the buckets
    // under a reader. The entries themselves never move, so what a call
    // returns stays valid without it.
-   std::mutex lock;
+   QuickMutex lock;
 
    Table() { setBuckets(kInitialBuckets); }
    ~Table() { delete[] buckets; }
@@ -127,8 +166,10 @@ StringTableEntry findN(Table& t, const char* text, U32 length, bool caseSensitiv
    {
       if (n->hash != hash)
          continue;
-      bool same = caseSensitive ? std::strncmp(n->text, text, length) == 0
-                                : strncasecmp(n->text, text, length) == 0;
+      // Most look-ups spell a name as it was interned: the exact comparison
+      // first, the case-blind one only when it fails.
+      bool same = std::strncmp(n->text, text, length) == 0 ||
+                  (!caseSensitive && strncasecmp(n->text, text, length) == 0);
       if (same && n->text[length] == 0)
          return n->text;
    }
@@ -207,7 +248,7 @@ StringTableEntry StringTable::insert(const char* text, bool caseSensitive)
       text = "";
    Table& t = table();
    U32 length = U32(std::strlen(text));
-   std::lock_guard<std::mutex> hold(t.lock);
+   QuickMutex::Holder hold(t.lock);
    if (StringTableEntry found = findN(t, text, length, caseSensitive))
       return found;
    return addN(t, text, length);
@@ -219,7 +260,7 @@ StringTableEntry StringTable::insertN(const char* text, S32 length, bool caseSen
       return insert("");
    U32 n = U32(strnlen(text, U32(length) > 255 ? 255 : U32(length)));
    Table& t = table();
-   std::lock_guard<std::mutex> hold(t.lock);
+   QuickMutex::Holder hold(t.lock);
    if (StringTableEntry found = findN(t, text, n, caseSensitive))
       return found;
    return addN(t, text, n);
@@ -230,7 +271,7 @@ StringTableEntry StringTable::lookup(const char* text, bool caseSensitive)
    if (!text)
       return nullptr;
    Table& t = table();
-   std::lock_guard<std::mutex> hold(t.lock);
+   QuickMutex::Holder hold(t.lock);
    return findN(t, text, U32(std::strlen(text)), caseSensitive);
 }
 
@@ -239,7 +280,7 @@ StringTableEntry StringTable::lookupN(const char* text, S32 length, bool caseSen
    if (!text || length < 0)
       return nullptr;
    Table& t = table();
-   std::lock_guard<std::mutex> hold(t.lock);
+   QuickMutex::Holder hold(t.lock);
    return findN(t, text, U32(strnlen(text, U32(length))), caseSensitive);
 }
 
@@ -248,21 +289,21 @@ void StringTable::resize(U32 newCount)
    if (newCount == 0)
       return;
    Table& t = table();
-   std::lock_guard<std::mutex> hold(t.lock);
+   QuickMutex::Holder hold(t.lock);
    t.setBuckets(newCount);
 }
 
 U32 StringTable::getBucketCount()
 {
    Table& t = table();
-   std::lock_guard<std::mutex> hold(t.lock);
+   QuickMutex::Holder hold(t.lock);
    return t.bucketCount;
 }
 
 U32 StringTable::getEntryCount()
 {
    Table& t = table();
-   std::lock_guard<std::mutex> hold(t.lock);
+   QuickMutex::Holder hold(t.lock);
    return t.entryCount;
 }
 

@@ -10,6 +10,9 @@
 
 #include "platform/types.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace Mutex
 {
 // Allocates a recursive mutex; `destroy` frees it. Null when the system
@@ -40,6 +43,93 @@ public:
 private:
    // Room for the system's mutex (40 bytes on this machine's 64-bit systems).
    alignas(16) mutable unsigned char mStorage[64];
+};
+
+// A recursive lock held inside its owner for data taken and given back many
+// times a frame by one thread (the simulation's dictionaries and sets, the
+// string table) that other threads may still reach. Taking it free and
+// giving it back are a few atomic instructions with no call into the
+// system; a thread that finds it held by another sleeps until it is given
+// back. Use it through QuickMutex::Holder or std::lock_guard; the owner must
+// not be moved or copied while it lives.
+class QuickMutex
+{
+public:
+   QuickMutex() = default;
+   QuickMutex(const QuickMutex&) = delete;
+   QuickMutex& operator=(const QuickMutex&) = delete;
+
+   void lock()
+   {
+      const uintptr_t me = threadToken();
+      if (mOwner.load(std::memory_order_relaxed) == me)
+      {
+         ++mDepth;
+         return;
+      }
+      U32 expected = Free;
+      if (!mState.compare_exchange_strong(expected, Held, std::memory_order_acquire,
+                                          std::memory_order_relaxed))
+         waitForLock();
+      mOwner.store(me, std::memory_order_relaxed);
+      mDepth = 1;
+   }
+   // Takes the lock unless another thread holds it.
+   bool tryLock()
+   {
+      const uintptr_t me = threadToken();
+      if (mOwner.load(std::memory_order_relaxed) == me)
+      {
+         ++mDepth;
+         return true;
+      }
+      U32 expected = Free;
+      if (!mState.compare_exchange_strong(expected, Held, std::memory_order_acquire,
+                                          std::memory_order_relaxed))
+         return false;
+      mOwner.store(me, std::memory_order_relaxed);
+      mDepth = 1;
+      return true;
+   }
+   // Only by the holding thread.
+   void unlock()
+   {
+      if (--mDepth) return;
+      mOwner.store(0, std::memory_order_relaxed);
+      if (mState.exchange(Free, std::memory_order_release) == Contended) wakeWaiter();
+   }
+
+   class Holder
+   {
+   public:
+      explicit Holder(QuickMutex& mutex) : mMutex(mutex) { mMutex.lock(); }
+      ~Holder() { mMutex.unlock(); }
+      Holder(const Holder&) = delete;
+      Holder& operator=(const Holder&) = delete;
+
+   private:
+      QuickMutex& mMutex;
+   };
+
+private:
+   enum : U32
+   {
+      Free,
+      Held,
+      Contended, // held, and a thread may be sleeping on it
+   };
+   // Different for every running thread, never 0.
+   static uintptr_t threadToken()
+   {
+      static thread_local char token;
+      return reinterpret_cast<uintptr_t>(&token);
+   }
+   void waitForLock();
+   void wakeWaiter();
+
+   std::atomic<U32> mState{Free};
+   std::atomic<uintptr_t> mOwner{0};
+   U32 mDepth = 0; // read and written by the holder only
 };
 
 // Holds a mutex for the lifetime of a scope.

@@ -72,6 +72,22 @@ InPlaceMutex::~InPlaceMutex()
    pthread_mutex_destroy(static_cast<pthread_mutex_t*>(handle()));
 }
 
+// --- QuickMutex: the waits of a contended lock -------------------------------
+
+// Marks the lock contended and sleeps until it is free; whoever gives back a
+// contended lock wakes one sleeper, which then takes it (still marked
+// contended, as others may sleep too).
+void QuickMutex::waitForLock()
+{
+   while (mState.exchange(Contended, std::memory_order_acquire) != Free)
+      mState.wait(Contended, std::memory_order_relaxed);
+}
+
+void QuickMutex::wakeWaiter()
+{
+   mState.notify_one();
+}
+
 // --- Semaphore: an unnamed POSIX semaphore on the heap -----------------------
 
 void* Semaphore::create(S32 initialCount)

@@ -127,6 +127,22 @@ TEST_F(InterpreterTest, ArrayVariablesJoinTheirIndexesIntoTheName)
    EXPECT_STREQ("7", Con::getVariable("$arrk"));
 }
 
+// Elements named again and again in loops, more of them than the interpreter
+// keeps names for, in every spelling: each keeps its own value (%a1 is not
+// %a10 or %a100), and a global element is one variable whatever its case.
+TEST_F(InterpreterTest, ArrayElementsAreFoundAgainWhateverTheSpellingOrTheCount)
+{
+   eval("function arrayT(%n) { for (%i = 0; %i < %n; %i++) %a[%i] = %i * 3;"
+        "  %c = 0; for (%i = %n - 1; %i >= 0; %i--) if (%A[%i] == %i * 3) %c++;"
+        "  for (%i = 0; %i < %n; %i++) if (%a[%i] != %i * 3) return \"wrong\" SPC %i;"
+        "  return %c SPC %a[%n]; }");
+   EXPECT_EQ("10000 ", valueOf("arrayT(10000)"));
+   EXPECT_EQ("5 ", valueOf("arrayT(5)")) << "a new call starts with new elements";
+   eval("$Elem[7] = \"seven\"; $ELEM[70] = \"seventy\"; $elem[7] = $eLeM[7] @ \"!\";");
+   EXPECT_STREQ("seven!", Con::getVariable("$elem7"));
+   EXPECT_STREQ("seventy", Con::getVariable("$Elem70"));
+}
+
 // --- functions, loops and variables ---------------------------------------------------------
 
 TEST_F(InterpreterTest, FunctionsLoopsAndRecursion)

@@ -64,6 +64,36 @@ TEST_F(StringTableTest, CaseModesShareOneBucketAndKeepTheFirstCopy)
    EXPECT_EQ(nullptr, StringTable::lookup(nullptr));
 }
 
+TEST_F(StringTableTest, AnySpellingFindsTheEntryWhateverTheLengthAndPosition)
+{
+   // Letters at every position of texts of every length up to three words,
+   // beside the bytes around 'A'..'Z' and 'a'..'z' ('@' '[' '`' '{') and
+   // bytes above 0x7F, which fold to nothing: each case-blind spelling finds
+   // the one entry, and texts that differ only in those neighbours stay apart.
+   const std::string pattern = "@aZ[`zQ{\xC1m\xDA" "9_";
+   for (size_t length = 1; length <= 24; ++length)
+   {
+      std::string lower;
+      for (size_t i = 0; i < length; ++i)
+         lower += pattern[i % pattern.size()];
+      std::string upper = lower;
+      for (char& c : upper)
+         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      StringTableEntry entry = StringTable::insert(lower.c_str());
+      EXPECT_EQ(entry, StringTable::lookup(upper.c_str())) << "length " << length;
+      EXPECT_EQ(entry, StringTable::insert(upper.c_str())) << "length " << length;
+      if (upper != lower)
+         EXPECT_EQ(nullptr, StringTable::lookup(upper.c_str(), true)) << "length " << length;
+      for (size_t i = 0; i < length; ++i)
+      {
+         // A neighbour of a letter range in place of a byte is another text.
+         std::string other = lower;
+         other[i] = other[i] == '@' ? '`' : other[i] == '[' ? '{' : '@';
+         EXPECT_NE(entry, StringTable::insert(other.c_str())) << "length " << length << " at " << i;
+      }
+   }
+}
+
 TEST_F(StringTableTest, GrowsTo115AfterThe59thEntryAnd459AfterThe231st)
 {
    std::vector<StringTableEntry> entries = internNames(0, 58);

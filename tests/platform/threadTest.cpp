@@ -1,4 +1,5 @@
 #include "platform/platformThread.h"
+#include "../threadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,23 +7,11 @@
 
 #include <atomic>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace
 {
-// Runs fn on another engine thread and waits for it.
-template <typename Fn> void onOtherThread(Fn fn)
-{
-   Thread thread(
-       [](void* data) -> S32
-       {
-          (*static_cast<Fn*>(data))();
-          return 0;
-       },
-       &fn, true);
-   thread.join();
-}
-
 // Whether another thread can take the mutex without waiting; it gives it back.
 bool otherThreadCanLock(void* mutex)
 {
@@ -108,6 +97,94 @@ TEST(InPlaceMutex, EachOwnerHasItsOwn)
    MutexLocker locker(first.handle());
    EXPECT_FALSE(otherThreadCanLock(first.handle()));
    EXPECT_TRUE(otherThreadCanLock(second.handle()));
+}
+
+TEST(QuickMutex, IsRecursiveForTheHolderAndRefusesOtherThreads)
+{
+   QuickMutex mutex;
+   auto otherCanTake = [&]
+   {
+      bool taken = false;
+      onOtherThread(
+          [&]
+          {
+             taken = mutex.tryLock();
+             if (taken) mutex.unlock();
+          });
+      return taken;
+   };
+   EXPECT_TRUE(otherCanTake()) << "a new lock is free";
+   mutex.lock();
+   EXPECT_TRUE(mutex.tryLock()) << "the holder may lock again";
+   EXPECT_FALSE(otherCanTake());
+   mutex.unlock();
+   EXPECT_FALSE(otherCanTake()) << "one unlock of two leaves it held";
+   mutex.unlock();
+   EXPECT_TRUE(otherCanTake());
+   {
+      QuickMutex::Holder holder(mutex);
+      EXPECT_FALSE(otherCanTake());
+   }
+   EXPECT_TRUE(otherCanTake());
+}
+
+TEST(QuickMutex, AWaitingThreadTakesItWhenGivenBack)
+{
+   QuickMutex mutex;
+   std::atomic<bool> waiting{false};
+   std::atomic<bool> taken{false};
+   using State = std::tuple<QuickMutex*, std::atomic<bool>*, std::atomic<bool>*>;
+   State state(&mutex, &waiting, &taken);
+   mutex.lock();
+   Thread waiter(
+       [](void* data) -> S32
+       {
+          State& s = *static_cast<State*>(data);
+          std::get<1>(s)->store(true);
+          QuickMutex::Holder holder(*std::get<0>(s));
+          std::get<2>(s)->store(true);
+          return 0;
+       },
+       &state, true);
+   while (!waiting) sched_yield();
+   EXPECT_FALSE(taken) << "the lock is still held here";
+   mutex.unlock();
+   waiter.join();
+   EXPECT_TRUE(taken);
+}
+
+TEST(QuickMutex, ThreadsTakingTurnsLoseNoUpdate)
+{
+   // Plain (non-atomic) updates under the lock from several threads at once:
+   // the total is exact only when no two threads were ever inside together.
+   QuickMutex mutex;
+   struct Shared
+   {
+      QuickMutex* mutex;
+      U64 total = 0;
+   } shared{&mutex};
+   constexpr S32 threads = 4;
+   constexpr S32 rounds = 20000;
+   std::vector<std::unique_ptr<Thread>> workers;
+   for (S32 t = 0; t < threads; ++t)
+      workers.emplace_back(new Thread(
+          [](void* data) -> S32
+          {
+             auto* s = static_cast<Shared*>(data);
+             for (S32 i = 0; i < rounds; ++i)
+             {
+                QuickMutex::Holder outer(*s->mutex);
+                QuickMutex::Holder inner(*s->mutex);
+                const U64 seen = s->total;
+                if (i % 64 == 0) sched_yield();
+                s->total = seen + 1;
+             }
+             return 0;
+          },
+          &shared, true));
+   for (auto& worker : workers)
+      worker->join();
+   EXPECT_EQ(U64(threads) * rounds, shared.total);
 }
 
 TEST(Semaphore, CountsAcquiresAndReleases)

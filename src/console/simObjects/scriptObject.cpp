@@ -16,14 +16,27 @@ namespace
 // The namespace of a ScriptObject or ScriptGroup: the deepest of its chain.
 Namespace* linkedNamespace(SimObject* object, const char* className, const char* superClass)
 {
-   const char* deepest = Con::linkScriptNamespaces(object->getClassRep()->getClassName(),
-                                                   superClass, className, object->getName());
+   AbstractClassRep* rep = object->getClassRep();
+   const char* base = rep->getClassName();
+   const char* deepest = Con::linkScriptNamespaces(base, superClass, className, object->getName());
+   // Nothing linked below the class (the common case): the class's own.
+   if (deepest == base && rep->getNameSpace()) return rep->getNameSpace();
    return Con::lookupNamespace(deepest);
 }
 } // namespace
 
 namespace
 {
+// Runs the object's script method of that name when its namespace has one.
+// Most script objects define neither onAdd nor onRemove: the look-up is all
+// they then cost.
+void callScript(SimObject* object, const char* method)
+{
+   Namespace* ns = object->getNamespace();
+   if (ns && !ns->lookup(Con::internName(method))) return;
+   Con::executefObject(object, 1, method);
+}
+
 // A name whose namespace is the one before it in the chain (an object named
 // as its own class, "ManagementFrame" of class ManagementFrame) is already
 // in the chain: it is neither linked nor unlinked.
@@ -72,13 +85,13 @@ bool ScriptObject::onAdd()
 {
    if (!Parent::onAdd()) return false;
    setNamespace(linkedNamespace(this, mClassName, mSuperClassName));
-   Con::executefObject(this, 1, "onAdd");
+   callScript(this, "onAdd");
    return true;
 }
 
 void ScriptObject::onRemove()
 {
-   Con::executefObject(this, 1, "onRemove");
+   callScript(this, "onRemove");
    Con::unlinkScriptNamespaces("ScriptObject", mSuperClassName, mClassName, getName());
    Parent::onRemove();
 }
@@ -98,13 +111,13 @@ bool ScriptGroup::onAdd()
 {
    if (!Parent::onAdd()) return false;
    setNamespace(linkedNamespace(this, mClassName, mSuperClassName));
-   Con::executefObject(this, 1, "onAdd");
+   callScript(this, "onAdd");
    return true;
 }
 
 void ScriptGroup::onRemove()
 {
-   Con::executefObject(this, 1, "onRemove");
+   callScript(this, "onRemove");
    Parent::onRemove();
 }
 

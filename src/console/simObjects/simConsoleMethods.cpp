@@ -228,7 +228,7 @@ ConsoleMethod(SimObject, dump, void, 2, 2, "()")
 
 ConsoleMethod(SimSet, listObjects, void, 2, 2, "()")
 {
-   MutexLocker lock(object->mutex());
+   QuickMutex::Holder lock(object->mutex());
    for (SimObject* member : *object)
    {
       const char* isSet = dynamic_cast<SimSet*>(member) ? "(g)" : "";

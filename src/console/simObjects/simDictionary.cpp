@@ -15,7 +15,7 @@ SimIdDictionary::~SimIdDictionary()
 
 void SimIdDictionary::insert(SimObject* object)
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    if (++mCount > mMask + 1)
       grow();
    SimObject*& head = mTable[object->getId() & mMask];
@@ -49,7 +49,7 @@ void SimIdDictionary::grow()
 
 SimObject* SimIdDictionary::find(U32 id)
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    for (SimObject* walk = mTable[id & mMask]; walk; walk = walk->nextIdObject)
       if (walk->getId() == id)
          return walk;
@@ -58,7 +58,7 @@ SimObject* SimIdDictionary::find(U32 id)
 
 void SimIdDictionary::remove(SimObject* object)
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    for (SimObject** walk = &mTable[object->getId() & mMask]; *walk;
         walk = &(*walk)->nextIdObject)
       if (*walk == object)
@@ -123,7 +123,7 @@ void SimNameDictionary::insert(SimObject* object)
 {
    if (!object->getName())
       return;
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    if (!mHashTable)
    {
       mHashTableSize = DefaultTableSize;
@@ -138,7 +138,7 @@ void SimNameDictionary::insert(SimObject* object)
 
 SimObject* SimNameDictionary::find(StringTableEntry name)
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    if (!mHashTable || !name)
       return nullptr;
    for (SimObject* walk = mHashTable[bucketOf(name, mHashTableSize)]; walk; walk = link(walk))
@@ -151,7 +151,7 @@ void SimNameDictionary::remove(SimObject* object)
 {
    if (!object->getName())
       return;
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    if (!mHashTable)
       return;
    for (SimObject** walk = &mHashTable[bucketOf(object->getName(), mHashTableSize)]; *walk;

@@ -34,7 +34,7 @@ private:
    SimObject** mTable;
    U32 mMask = InitialTableSize - 1;
    U32 mCount = 0;
-   InPlaceMutex mMutex;
+   mutable QuickMutex mMutex;
 };
 
 // Objects by interned name (bucket = address / 4 modulo the bucket count).
@@ -68,5 +68,5 @@ private:
    SimObject** mHashTable = nullptr;
    U32 mHashTableSize = 0;
    U32 mHashEntryCount = 0;
-   InPlaceMutex mMutex;
+   mutable QuickMutex mMutex;
 };

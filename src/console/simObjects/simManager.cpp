@@ -44,11 +44,12 @@ SimState& simState()
 }
 
 // The event-queue mutex lives for the process, so that a thread posting
-// during shutdown never meets a freed lock.
-void* queueMutex()
+// during shutdown never meets a freed lock. Every deleted object takes it to
+// cancel its events: a quick one.
+QuickMutex& queueMutex()
 {
-   static void* mutex = Mutex::create();
-   return mutex;
+   static QuickMutex* const mutex = new QuickMutex;
+   return *mutex;
 }
 
 struct StandardObject
@@ -92,7 +93,7 @@ void init()
 {
    SimState& s = simState();
    {
-      MutexLocker lock(queueMutex());
+      QuickMutex::Holder lock(queueMutex());
       deleteQueue(s.queue);
       s.currentTime = s.targetTime = 0;
       s.nextSequence = 1;
@@ -117,7 +118,7 @@ void init()
 void shutdown()
 {
    SimState& s = simState();
-   MutexLocker lock(queueMutex());
+   QuickMutex::Holder lock(queueMutex());
    if (SimGroup* root = s.rootGroup.exchange(nullptr))
       root->deleteObject();
    s.dataBlockGroup = nullptr;
@@ -214,7 +215,7 @@ SimObject* findObject(const char* text)
 
 U32 postEvent(SimObject* target, SimEvent* event, SimTime time)
 {
-   MutexLocker lock(queueMutex());
+   QuickMutex::Holder lock(queueMutex());
    SimState& s = simState();
    event->time = time;
    event->destObject = target;
@@ -235,7 +236,7 @@ U32 postEvent(SimObject* target, SimEvent* event, SimTime time)
 
 U32 postEventIn(SimObject* target, SimEvent* event, SimTime delay)
 {
-   MutexLocker lock(queueMutex());
+   QuickMutex::Holder lock(queueMutex());
    return postEvent(target, event, simState().currentTime + delay);
 }
 
@@ -245,7 +246,7 @@ namespace
 template <class Pick>
 void removeEvents(Pick pick, bool once)
 {
-   MutexLocker lock(queueMutex());
+   QuickMutex::Holder lock(queueMutex());
    for (SimEvent** walk = &simState().queue; *walk;)
    {
       SimEvent* event = *walk;
@@ -282,13 +283,13 @@ void cancelPendingEvents(SimObject* object)
 
 bool isEventPending(U32 sequence)
 {
-   MutexLocker lock(queueMutex());
+   QuickMutex::Holder lock(queueMutex());
    return findEvent(sequence) != nullptr;
 }
 
 S32 getEventTimeLeft(U32 sequence)
 {
-   MutexLocker lock(queueMutex());
+   QuickMutex::Holder lock(queueMutex());
    SimEvent* event = findEvent(sequence);
    return event ? S32(event->time - simState().currentTime) : 0;
 }
@@ -315,7 +316,7 @@ void advanceToTime(SimTime targetTime)
    {
       SimEvent* event;
       {
-         MutexLocker lock(queueMutex());
+         QuickMutex::Holder lock(queueMutex());
          s.targetTime = targetTime;
          if (!s.queue || s.queue->time > targetTime)
          {
@@ -336,7 +337,7 @@ void advanceTime(SimTime delta)
 {
    SimTime target;
    {
-      MutexLocker lock(queueMutex());
+      QuickMutex::Holder lock(queueMutex());
       target = simState().currentTime + delta;
    }
    advanceToTime(target);
@@ -344,7 +345,7 @@ void advanceTime(SimTime delta)
 
 SimTime getCurrentTime()
 {
-   MutexLocker lock(queueMutex());
+   QuickMutex::Holder lock(queueMutex());
    return simState().currentTime;
 }
 

@@ -47,9 +47,9 @@ StringTableEntry indexedName(StringTableEntry name, const char* arrayIndex)
    return StringTable::insert(joined.c_str());
 }
 
-// An entry and the text it is made with are one allocation: the text follows
-// the entry. A later value that fits there is copied in place; a longer one
-// goes to a heap copy of its own.
+// An entry and the text it is made with are one block from the block cache:
+// the text follows the entry. A later value that fits the block's room is
+// copied in place; a longer one goes to a heap copy of its own.
 char* inlineText(SimFieldDictionary::Entry* entry)
 {
    return reinterpret_cast<char*>(entry + 1);
@@ -58,11 +58,12 @@ char* inlineText(SimFieldDictionary::Entry* entry)
 SimFieldDictionary::Entry* newEntry(StringTableEntry slotName, const char* value)
 {
    size_t length = std::strlen(value) + 1;
-   auto* entry = static_cast<SimFieldDictionary::Entry*>(
-      ::operator new(sizeof(SimFieldDictionary::Entry) + length));
+   size_t size = BlockCache::blockSize(sizeof(SimFieldDictionary::Entry) + length);
+   auto* entry = static_cast<SimFieldDictionary::Entry*>(BlockCache::allocate(size));
    entry->slotName = slotName;
    entry->value = inlineText(entry);
    entry->next = nullptr;
+   entry->room = U32(size - sizeof(SimFieldDictionary::Entry));
    std::memcpy(entry->value, value, length);
    return entry;
 }
@@ -71,9 +72,12 @@ void replaceValue(SimFieldDictionary::Entry* entry, const char* value)
 {
    size_t length = std::strlen(value);
    char* own = inlineText(entry);
-   if (entry->value == own && length <= std::strlen(own))
+   if (length < entry->room)
    {
       std::memmove(own, value, length + 1);
+      if (entry->value != own)
+         delete[] entry->value;
+      entry->value = own;
       return;
    }
    char* copy = heapCopyOfText(value);
@@ -86,17 +90,18 @@ void freeEntry(SimFieldDictionary::Entry* entry)
 {
    if (entry->value != inlineText(entry))
       delete[] entry->value;
-   ::operator delete(entry);
+   BlockCache::release(entry, sizeof(SimFieldDictionary::Entry) + entry->room);
 }
 } // namespace
 
 SimFieldDictionary::~SimFieldDictionary()
 {
-   for (Entry*& head : mHashTable)
-      while (Entry* entry = head)
+   for (U32 i = 0; mNumFields && i < HashTableSize; ++i)
+      while (Entry* entry = mHashTable[i])
       {
-         head = entry->next;
+         mHashTable[i] = entry->next;
          freeEntry(entry);
+         mNumFields--;
       }
 }
 

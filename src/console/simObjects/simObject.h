@@ -18,6 +18,9 @@
 #pragma once
 
 #include "console/consoleObject.h"
+#include "core/blockCache.h"
+
+#include <new>
 
 class LightManager;
 class SimGroup;
@@ -28,11 +31,14 @@ class Stream;
 class SimFieldDictionary
 {
 public:
+   // An entry and its first value are one block: the text follows the
+   // entry, with room for `room` bytes (the terminating 0 included).
    struct Entry
    {
       StringTableEntry slotName;
       char* value;
       Entry* next;
+      U32 room;
    };
    enum
    {
@@ -43,6 +49,8 @@ public:
    ~SimFieldDictionary();
    SimFieldDictionary(const SimFieldDictionary&) = delete;
    SimFieldDictionary& operator=(const SimFieldDictionary&) = delete;
+   static void* operator new(size_t size) { return BlockCache::allocate(size); }
+   static void operator delete(void* block, size_t size) { BlockCache::release(block, size); }
 
    // A non-empty value replaces or appends; an empty one removes the field.
    void setFieldValue(StringTableEntry slotName, const char* value);
@@ -134,6 +142,20 @@ public:
    ~SimObject() override;
    SimObject(const SimObject&) = delete;
    SimObject& operator=(const SimObject&) = delete;
+
+   // Scripts make and delete objects by the thousand: the memory of the
+   // smaller classes is reused through the block cache (the deleting
+   // destructor hands over the size of the object's own class).
+   static void* operator new(size_t size) { return BlockCache::allocate(size); }
+   static void operator delete(void* block, size_t size) { BlockCache::release(block, size); }
+   static void* operator new(size_t size, std::align_val_t align)
+   {
+      return ::operator new(size, align);
+   }
+   static void operator delete(void* block, std::align_val_t align)
+   {
+      ::operator delete(block, align);
+   }
 
    DECLARE_CONOBJECT(SimObject);
    static void registerFields();

@@ -65,7 +65,7 @@ void SimSet::addObject(SimObject* object)
 {
    if (object->isRemoved() || isRemoved())
       return;
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    if (!objectList.contains(object))
       objectList.push_back(object);
    deleteNotify(object);
@@ -81,14 +81,14 @@ bool SimSet::eraseMember(SimObject* object)
 
 void SimSet::removeObject(SimObject* object)
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    eraseMember(object);
    clearNotify(object);
 }
 
 void SimSet::pushBackObject(SimObject* object)
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    eraseMember(object);
    objectList.push_back(object);
    deleteNotify(object);
@@ -96,7 +96,7 @@ void SimSet::pushBackObject(SimObject* object)
 
 void SimSet::popBackObject()
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    if (objectList.empty())
       return;
    SimObject* object = objectList.last();
@@ -106,7 +106,7 @@ void SimSet::popBackObject()
 
 bool SimSet::reorderChild(SimObject* object, SimObject* target)
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    S32 index = indexOf(object);
    if (index < 0)
       return false;
@@ -135,7 +135,7 @@ Vector<SimObject*> SimSet::sortedById() const
 
 void SimSet::onRemove()
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    Vector<SimObject*> sorted = sortedById();
    for (U32 i = sorted.size(); i-- > 0;)
       clearNotify(sorted[i]);
@@ -150,7 +150,7 @@ SimObject* SimSet::findObjectByPath(const char* path)
       return nullptr;
    SimObject* found = nullptr;
    {
-      MutexLocker lock(mMutex.handle());
+      QuickMutex::Holder lock(mMutex);
       for (SimObject* member : objectList)
          if (member->getName() == name)
          {
@@ -163,7 +163,7 @@ SimObject* SimSet::findObjectByPath(const char* path)
 
 void SimSet::writeObject(Stream& stream, U32 tabStop, U32 flags)
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    bool selfToo = !(flags & SelectedOnly) || isSelected();
    U32 memberTab = selfToo ? tabStop + 1 : tabStop;
    if (selfToo)
@@ -248,7 +248,7 @@ void SimGroup::addObject(SimObject* object)
       if (!held || !self || object->mGroup || wouldHoldItself(object))
          return;
    }
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    nameDictionary.insert(object);
    object->mGroup = this;
    objectList.push_back(object);
@@ -263,7 +263,7 @@ void SimGroup::addObject(SimObject* object, const char* name)
 
 void SimGroup::removeObject(SimObject* object)
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    if (object->mGroup != this)
       return;
    // A member this group has already unregistered on its way out stays
@@ -282,7 +282,7 @@ void SimGroup::removeObject(SimObject* object)
 // holds safe pointers and skips members that are gone or already removed.
 void SimGroup::onRemove()
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    Vector<SimObject*> sorted = sortedById();
    std::vector<SimObjectPtr<SimObject>> members(sorted.begin(), sorted.end());
    for (U32 i = members.size(); i-- > 0;)
@@ -307,7 +307,7 @@ SimObject* SimGroup::findObjectByPath(const char* path)
 
 SimObject* SimGroup::findObjectByInternalName(StringTableEntry internalName, bool searchChildren)
 {
-   MutexLocker lock(mMutex.handle());
+   QuickMutex::Holder lock(mMutex);
    for (SimObject* member : objectList)
    {
       if (member->getInternalName() == internalName)

@@ -89,7 +89,7 @@ public:
    iterator begin() { return objectList.begin(); }
    iterator end() { return objectList.end(); }
    bool isMember(SimObject* object) const { return objectList.contains(object); }
-   void* mutex() const { return mMutex.handle(); }
+   QuickMutex& mutex() const { return mMutex; }
 
 protected:
    // The member's index, or -1.
@@ -99,7 +99,7 @@ protected:
    // Members sorted by ascending id.
    Vector<SimObject*> sortedById() const;
    SimMemberList objectList;
-   InPlaceMutex mMutex;
+   mutable QuickMutex mMutex;
 };
 
 class SimGroup : public SimSet
