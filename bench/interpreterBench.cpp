@@ -10,12 +10,10 @@
 // written in that language, which prints its result and then the seconds the
 // work took by its own clock (Python's time.process_time and Lua's os.clock:
 // processor time; Tcl has no processor clock, so clock microseconds: wall
-// time, which is the same on an otherwise idle pinned core). Each program is
-// one benchmark whose rounds run every language once, side by side, so that a
-// change in the machine's load between rounds touches all of them alike; and
-// every language runs on the same processor core (the one the first program
-// started on; child processes inherit it), so that no figure depends on a
-// move between cores or on which core the scheduler chose. A language whose
+// time, which is the same on an otherwise idle pinned core). Every language
+// runs on the same processor core (the one the first program started on;
+// child processes inherit it), so that no figure depends on a move between
+// cores or on which core the scheduler chose. A language whose
 // interpreter is not installed is skipped with a message. At exit a table
 // prints each program's times, the ratios ours / theirs (above 1: ours is
 // slower) and whether each meets its goal: ours at most 1.0x Python and 1.5x
@@ -310,6 +308,32 @@ private:
    bool mHad = false;
 };
 
+void ourProgram(benchmark::State& state, const std::string& name)
+{
+   const Program& program = programNamed(name);
+   OnTheBenchCore pinned;
+   startConsole();
+   Con::evaluate(program.ours);
+   const std::string statement = std::string("$benchResult = ") + program.run + ";";
+   std::vector<double> times;
+   for (auto _ : state)
+   {
+      Con::setVariable("$benchResult", "");
+      double start = processSeconds();
+      Con::evaluate(statement.c_str());
+      double elapsed = processSeconds() - start;
+      state.SetIterationTime(elapsed);
+      times.push_back(elapsed);
+      if (std::string(Con::getVariable("$benchResult")) != program.oursExpected)
+      {
+         state.SkipWithError(("result " + std::string(Con::getVariable("$benchResult"))).c_str());
+         return;
+      }
+   }
+   state.SetLabel(std::string(kClockLabel[Ours]) + "; " + kGoalLabel);
+   gResults.record(program.name, Ours, median(times));
+}
+
 // --- other interpreters -----------------------------------------------------------------
 
 // Writes text to a new file in folder; empty on failure.
@@ -376,7 +400,7 @@ struct ScratchFolder
    ~ScratchFolder()
    {
       if (path.empty()) return;
-      for (const char* name : {"probe", "lua5.4", "tclsh8.6", "python3", "output"})
+      for (const char* name : {"probe", "program", "output"})
          unlink((path + "/" + name).c_str());
       rmdir(path.c_str());
    }
@@ -435,112 +459,62 @@ std::string timedText(const Program& program, Language language)
    }
 }
 
-// Our interpreter's run of the program, timed by this process's processor
-// clock; false (with the message) when it gave another result.
-bool runOurs(const Program& program, const std::string& statement, double& seconds,
-             std::string& error)
-{
-   Con::setVariable("$benchResult", "");
-   const double start = processSeconds();
-   Con::evaluate(statement.c_str());
-   seconds = processSeconds() - start;
-   const std::string result = Con::getVariable("$benchResult");
-   if (result == program.oursExpected) return true;
-   error = "ours: result " + result;
-   return false;
-}
-
-// Another interpreter's run of its script, timed by its own clock; false
-// (with the message) when it failed or printed another result.
-bool runTheirs(Language language, const Program& program, const std::string& script,
-               double& seconds, std::string& error)
-{
-   const std::string output = scratch() + "/output";
-   const bool ran = runProcess(interpreterFor(language).c_str(), script, output);
-   auto [result, secondsText] = firstLines(output);
-   char* end = nullptr;
-   seconds = std::strtod(secondsText.c_str(), &end);
-   if (ran && result == program.expected && end != secondsText.c_str() && seconds >= 0)
-      return true;
-   error = std::string(kLanguageNames[language]) + ": program failed, output '" + result + "'";
-   return false;
-}
-
-// One program in every language, round by round: each round runs ours and
-// then each other installed interpreter once, all on one core, so that a
-// change in the machine's load between rounds touches every language alike
-// and the ratios compare runs made side by side. The benchmark's own figure
-// is ours; the medians of all go to the table printed at exit.
-void programRounds(benchmark::State& state, const std::string& name)
+void theirProgram(benchmark::State& state, const std::string& name, Language language)
 {
    const Program& program = programNamed(name);
-   OnTheBenchCore pinned;
-   startConsole();
-   Con::evaluate(program.ours);
-   const std::string statement = std::string("$benchResult = ") + program.run + ";";
-   std::string scripts[LanguageCount];
-   for (int l = Lua; l < LanguageCount; l++)
+   const std::string& interpreter = interpreterFor(language);
+   if (interpreter.empty())
    {
-      const Language language = Language(l);
-      if (interpreterFor(language).empty())
-      {
-         std::fprintf(stderr, "%s is not installed or does not run: skipped (tools/installDeps.sh bench)\n",
-                      kLanguageNames[language]);
-         gResults.record(program.name, language, Missing);
-         continue;
-      }
-      scripts[l] = writeScript(scratch(), kLanguageNames[language], timedText(program, language));
-      if (scripts[l].empty())
-      {
-         state.SkipWithError("cannot write the programs");
-         return;
-      }
-   }
-   std::vector<double> times[LanguageCount];
-   std::string error;
-   for (auto _ : state)
-   {
-      double seconds = 0;
-      if (!runOurs(program, statement, seconds, error))
-         break;
-      state.SetIterationTime(seconds);
-      times[Ours].push_back(seconds);
-      for (int l = Lua; l < LanguageCount && error.empty(); l++)
-         if (!scripts[l].empty() && runTheirs(Language(l), program, scripts[l], seconds, error))
-            times[l].push_back(seconds);
-      if (!error.empty())
-         break;
-   }
-   if (!error.empty())
-   {
-      state.SkipWithError(error.c_str());
+      state.SkipWithError((std::string(kLanguageNames[language]) +
+                           " is not installed or does not run: skipped (tools/installDeps.sh bench)")
+                              .c_str());
+      gResults.record(program.name, language, Missing);
       return;
    }
-   std::string label = std::string("ours ") + kClockLabel[Ours];
-   for (int l = Ours; l < LanguageCount; l++)
+   std::string script = writeScript(scratch(), "program", timedText(program, language));
+   std::string output = scratch() + "/output";
+   if (script.empty())
    {
-      if (times[l].empty()) continue;
-      gResults.record(program.name, Language(l), median(times[l]));
-      if (l != Ours)
-      {
-         char figure[64];
-         std::snprintf(figure, sizeof(figure), "; %s %.1f ms", kLanguageNames[l],
-                       median(times[l]) * 1000);
-         label += figure;
-      }
+      state.SkipWithError("cannot write the program");
+      return;
    }
-   state.SetLabel(label + "; " + kGoalLabel);
+   OnTheBenchCore pinned;
+   std::vector<double> times;
+   for (auto _ : state)
+   {
+      bool ran = runProcess(interpreter.c_str(), script, output);
+      auto [result, secondsText] = firstLines(output);
+      char* end = nullptr;
+      double seconds = std::strtod(secondsText.c_str(), &end);
+      if (!ran || result != program.expected || end == secondsText.c_str() || seconds < 0)
+      {
+         state.SkipWithError(("program failed, output '" + result + "'").c_str());
+         return;
+      }
+      state.SetIterationTime(seconds);
+      times.push_back(seconds);
+   }
+   state.SetLabel(kClockLabel[language]);
+   gResults.record(program.name, language, median(times));
 }
 
-// Registers one benchmark per program; its rounds run every language.
+// Registers one benchmark per program for ours and for each other language.
 int registerAll()
 {
    for (const Program& program : kPrograms)
-      benchmark::RegisterBenchmark((std::string("Interp") + program.name).c_str(), programRounds,
-                                   std::string(program.name))
+   {
+      std::string name = program.name;
+      benchmark::RegisterBenchmark(("Interp" + name + "/ours").c_str(), ourProgram, name)
           ->UseManualTime()
           ->Iterations(5)
           ->Unit(benchmark::kMillisecond);
+      for (int l = Lua; l < LanguageCount; l++)
+         benchmark::RegisterBenchmark(("Interp" + name + "/" + kLanguageNames[l]).c_str(),
+                                      theirProgram, name, Language(l))
+             ->UseManualTime()
+             ->Iterations(5)
+             ->Unit(benchmark::kMillisecond);
+   }
    return 0;
 }
 
