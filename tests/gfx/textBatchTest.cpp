@@ -4,46 +4,20 @@
 // waiting when it changes nothing they are drawn with, the states after a
 // batched text are those after a drawn one, glyphs are cut to their clip
 // rectangle, and the batch is bounded.
-#include "font/fontTestSupport.h"
+#include "recordingTextSupport.h"
 
-#include "gfx/Null/gfxRecordingDevice.h"
-#include "gfx/gfxVertexTypes.h"
-
-#include <cstring>
 #include <functional>
 
 namespace
 {
-class TextBatchTest : public FontSuite
+class TextBatchTest : public RecordingTextSuite
 {
 protected:
    void SetUp() override
    {
-      FontSuite::SetUp();
-      mDevice = new GFXRecordingDevice;
-      GFXDevice::setActive(S32(mDevice->getDeviceIndex()));
-      GFXVideoMode mode;
-      mode.width = 640;
-      mode.height = 480;
-      ConsoleCapture quiet;
-      mDevice->init(mode);
-      // Glyphs 20 x 16, advance 21, their tops at the text's top.
-      mFont.reset(GFont::createFromPlatform(new FakePlatformFont, "Fake", 20, 0));
+      RecordingTextSuite::SetUp();
       mDevice->setClipRect(RectI(0, 0, 640, 480));
       mDevice->clearLog();
-   }
-   void TearDown() override
-   {
-      mFont.reset();
-      GFXDevice::destroyAll();
-      FontSuite::TearDown();
-   }
-   std::vector<GFXRecord> draws() const { return mDevice->recordsOf(GFXRecord::Draw); }
-   static std::vector<GFXVertexPCT> verticesOf(const GFXRecord& draw)
-   {
-      std::vector<GFXVertexPCT> out(draw.vertices.size() / sizeof(GFXVertexPCT));
-      std::memcpy(out.data(), draw.vertices.data(), out.size() * sizeof(GFXVertexPCT));
-      return out;
    }
    // The vertices of every draw, in order.
    std::vector<GFXVertexPCT> allVertices() const
@@ -57,9 +31,6 @@ protected:
       return out;
    }
    void text(const char* string, Point2I at) { mDevice->drawText(mFont.get(), at, string); }
-
-   GFXRecordingDevice* mDevice = nullptr;
-   std::unique_ptr<GFont> mFont;
 };
 
 bool sameVertices(const std::vector<GFXVertexPCT>& a, const std::vector<GFXVertexPCT>& b)
