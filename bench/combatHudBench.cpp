@@ -197,7 +197,12 @@ struct HudScreen
       // changed), then the drawing.
       view->preRender();
       scene->begin();
-      view->onRender(Point2I(0, 0), RectI(0, 0, Width, Height));
+      {
+         // Texts that follow one another are drawn together, as the canvas
+         // draws its layers.
+         const GFXTextBatch batch(scene->device);
+         view->onRender(Point2I(0, 0), RectI(0, 0, Width, Height));
+      }
       glFinish();
    }
 };

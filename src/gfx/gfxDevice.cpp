@@ -105,6 +105,7 @@ GFXDevice::~GFXDevice()
    gDevices.erase(gDevices.begin() + mDeviceIndex);
    if (gDevices.empty())
       gActiveDevice = -1;
+   mTextQueueSheet = nullptr;
    mBackBufferCopy = nullptr;
    mWhiteTexel = nullptr;
    mTextureManager.reset();
@@ -166,6 +167,9 @@ void GFXDevice::destroyAll()
 
 void GFXDevice::preDestroy()
 {
+   // Waiting text goes with the textures.
+   mTextQueueVertices = 0;
+   mTextQueueSheet = nullptr;
    if (mTextureManager)
       mTextureManager->killAll();
 }
@@ -188,6 +192,7 @@ void GFXDevice::setVideoMode(const GFXVideoMode& mode)
 
 void GFXDevice::rebuild(const GFXVideoMode& mode)
 {
+   flushText();
    zombify();
    resetHardware(mode);
    resurrect();
@@ -197,6 +202,7 @@ void GFXDevice::rebuild(const GFXVideoMode& mode)
 
 void GFXDevice::zombify()
 {
+   flushText();
    if (mTextureManager)
       mTextureManager->zombify();
    for (GFXResource* resource = mResourceListHead; resource; resource = resource->mNextResource)
@@ -227,11 +233,13 @@ void GFXDevice::popPointSize() {}
 
 void GFXDevice::beginScene()
 {
+   flushText();
    mCanCurrentlyRender = true;
 }
 
 void GFXDevice::endScene()
 {
+   flushText();
    mCanCurrentlyRender = false;
 }
 
@@ -249,11 +257,14 @@ GFXRenderStateLog* GFXDevice::activeLog()
 
 // The cached setter of every kind of state: a clean entry holding the value
 // costs one comparison; otherwise the entry joins its dirty list once, the
-// active log is offered the value it had, and the value is stored.
+// active log is offered the value it had, and the value is stored. A real
+// change draws the waiting text first.
 template <typename Ref, typename Log>
 void GFXDevice::setCached(StateEntry& entry, Ref ref, Ref* dirtyList, U32& dirtyCount, U32 value,
                           Log log)
 {
+   if (mTextQueueVertices && entry.desired != value)
+      drawQueuedText();
    if (!entry.dirty && entry.applied == value)
       return;
    if (!entry.dirty)
@@ -316,6 +327,8 @@ void GFXDevice::setPendingTexture(U32 stage, const void* object, GFXTextureObjec
 {
    if (!inRange(stage, NumStages, "GFXDevice::setTexture - no such stage"))
       return;
+   if (mTextQueueVertices && (mPendingTexture[stage] != texture || mPendingCubemap[stage] != cubemap))
+      drawQueuedText();
    if (mCurrentTexture[stage] == object)
    {
       mTextureDirty[stage] = false; // back to what the hardware has: nothing to send
@@ -349,6 +362,12 @@ void GFXDevice::forgetTexture(const void* texture)
 {
    if (!texture)
       return;
+   if (mTextQueueSheet.get() == texture)
+   {
+      // Killed under the waiting text, which has nothing to be drawn with.
+      mTextQueueVertices = 0;
+      mTextQueueSheet = nullptr;
+   }
    // The hardware loses the object with it: the stage then has nothing bound.
    for (U32 stage = 0; stage < NumStages; ++stage)
    {
@@ -373,6 +392,7 @@ void GFXDevice::setCurrentVertexBuffer(GFXVertexBuffer* buffer)
 {
    if (mCurrentVertexBuffer.get() == buffer)
       return;
+   flushText();
    mCurrentVertexBuffer = buffer;
    mVertexBufferDirty = true;
    mStateDirty = true;
@@ -382,6 +402,7 @@ void GFXDevice::setPrimitiveBuffer(GFXPrimitiveBuffer* buffer)
 {
    if (mCurrentPrimitiveBuffer.get() == buffer)
       return;
+   flushText();
    mCurrentPrimitiveBuffer = buffer;
    mPrimitiveBufferDirty = true;
    mStateDirty = true;
@@ -389,6 +410,7 @@ void GFXDevice::setPrimitiveBuffer(GFXPrimitiveBuffer* buffer)
 
 void GFXDevice::pushStateLog()
 {
+   flushText();
    if (mStateLogDepth + 1 >= MaxStateLogs)
    {
       AssertWarn(false, "GFXDevice::pushStateLog - too many nested logs");
@@ -401,6 +423,7 @@ void GFXDevice::pushStateLog()
 
 void GFXDevice::popStateLog()
 {
+   flushText();
    if (mStateLogDepth == 0)
    {
       AssertWarn(false, "GFXDevice::popStateLog - no log pushed");
@@ -416,6 +439,8 @@ void GFXDevice::popStateLog()
 // while its dirty list is emptied would never be queued again.
 void GFXDevice::initStates()
 {
+   flushText();
+   mScreenSpace = false;
    for (StateEntry& entry : mRenderStates)
       entry = StateEntry();
    for (const auto& preset : kRenderStateDefaults)
@@ -496,6 +521,7 @@ void GFXDevice::updateTextures()
 
 void GFXDevice::updateStates(bool force)
 {
+   flushText();
    if (force)
    {
       forceAllStates();
@@ -587,6 +613,8 @@ void GFXDevice::setRenderTarget(GFXTextureObject* texture, U32 index, U32 mipLev
 {
    if (!inRange(index, NumRenderTargets, "GFXDevice::setRenderTarget - no such target"))
       return;
+   if (mActiveRenderTargets.target[index] != texture || mActiveRenderTargets.mipLevel[index] != mipLevel)
+      flushText();
    mActiveRenderTargets.target[index] = texture;
    mActiveRenderTargets.mipLevel[index] = mipLevel;
    applyRenderTarget(texture, index, mipLevel);
@@ -599,12 +627,14 @@ GFXTextureObject* GFXDevice::getRenderTarget(U32 index) const
 
 void GFXDevice::pushActiveRenderTarget()
 {
+   flushText();
    mRenderTargetStack.push_back(mActiveRenderTargets);
    mActiveRenderTargets = RenderTargetSet();
 }
 
 void GFXDevice::popActiveRenderTarget()
 {
+   flushText();
    if (mRenderTargetStack.empty())
    {
       AssertWarn(false, "GFXDevice::popActiveRenderTarget - nothing pushed");

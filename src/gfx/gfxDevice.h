@@ -42,6 +42,7 @@ class GFont;
 class GFXResource;
 class GFXShader;
 class GFXTextureProfile;
+struct GFXVertexPCT;
 class Point3F;
 struct ShaderFeatureSet;
 
@@ -323,6 +324,31 @@ public:
    // than MaxTextBatch characters are drawn in consecutive pieces. Returns
    // the pen's horizontal advance.
    static constexpr U32 MaxTextBatch = 666;
+
+   // Text batching. Between beginTextBatching and the matching
+   // endTextBatching (calls nest) the glyphs of consecutive texts on one
+   // glyph sheet wait and are drawn with one draw. Waiting glyphs are drawn
+   // as soon as anything else would see the difference: before a state,
+   // texture, buffer, shader, matrix, viewport or target really changes,
+   // before any other draw, clear or read of pixels, when the sheet changes,
+   // when MaxTextBatch glyphs wait, and at the end of the batching. The
+   // device's states right after a text are those drawing it leaves, so
+   // what is drawn is the same pixels in the same order as without
+   // batching. Texts drawn in screen space (setClipRect's projection) whose
+   // glyphs lie wholly inside the clip rectangle wait across changes of the
+   // clip rectangle too: they are drawn in screen space over the clip
+   // rectangles they were given, and the matrices and viewport are put back
+   // after. The canvas batches the text of its layers.
+   void beginTextBatching() { ++mTextBatchDepth; }
+   void endTextBatching();
+   bool isBatchingText() const { return mTextBatchDepth > 0; }
+   // Draws the waiting glyphs now.
+   void flushText()
+   {
+      if (mTextQueueVertices)
+         drawQueuedText();
+   }
+   U32 getWaitingTextGlyphs() const { return mTextQueueVertices / 6; }
    U32 drawTextN(GFont* font, const Point2I& point, const UTF16* text, U32 count,
                  const ColorI* colorTable = nullptr, U32 maxColorIndex = 9, F32 rotation = 0.0f);
    // The first `bytes` bytes of UTF-8 text.
@@ -411,6 +437,9 @@ private:
    // bitmap quads' stage states and the texel for this draw only; the stage
    // states and the stage 0 texture found are wanted again after it.
    void drawWithWhiteTexel(GFXTextureObject* white, U32 count);
+   // The waiting glyphs' draw: the text's states, the draw, the states a
+   // text leaves.
+   void drawQueuedText();
    // One piece of drawTextN (at most MaxTextBatch characters).
    U32 drawTextPiece(GFont* font, const Point2I& point, const UTF16* text, U32 count,
                      const ColorI* colorTable, U32 maxColorIndex, F32 rotation);
@@ -478,12 +507,46 @@ private:
    bool mVertexBufferDirty = false;
    bool mPrimitiveBufferDirty = false;
 
+   // The waiting glyphs (six vertices each) and the sheet they are drawn with.
+   std::unique_ptr<GFXVertexPCT[]> mTextQueue;
+   U32 mTextQueueVertices = 0;
+   GFXTexHandle mTextQueueSheet;
+   U32 mTextBatchDepth = 0;
+   // Whether every waiting glyph lies inside the screen-space clip rectangle
+   // it was given (the union of those rectangles), so that the batch may
+   // be drawn under another clip rectangle.
+   bool mTextQueueInScreenSpace = false;
+   RectI mTextQueueArea;
+   // The matrices and viewport are setClipRect's screen space.
+   bool mScreenSpace = false;
+
    GFXTexHandle mBackBufferCopy;
    GFXTexHandle mWhiteTexel;
    bool mWhiteTexelTried = false;
    RenderTargetSet mActiveRenderTargets;
    Vector<RenderTargetSet> mRenderTargetStack;
    GFXResource* mResourceListHead = nullptr;
+};
+
+// Text batching on a device for the life of the object (nothing without a device).
+class GFXTextBatch
+{
+public:
+   explicit GFXTextBatch(GFXDevice* device) : mDevice(device)
+   {
+      if (mDevice)
+         mDevice->beginTextBatching();
+   }
+   ~GFXTextBatch()
+   {
+      if (mDevice)
+         mDevice->endTextBatching();
+   }
+   GFXTextBatch(const GFXTextBatch&) = delete;
+   GFXTextBatch& operator=(const GFXTextBatch&) = delete;
+
+private:
+   GFXDevice* mDevice;
 };
 
 // Creating devices for adapters. A back end registers, under its adapter

@@ -82,6 +82,9 @@ Point4F toClipSpace(const Point3F& p, const MatrixF& world, const MatrixF& proje
 
 void GFXDevice::pushWorldMatrix()
 {
+   if (!mTextQueueInScreenSpace)
+      flushText();
+   mScreenSpace = false;
    if (mWorldStackTop + 1 >= WorldStackSize)
    {
       AssertWarn(false, "GFXDevice::pushWorldMatrix - the stack is full");
@@ -94,6 +97,9 @@ void GFXDevice::pushWorldMatrix()
 
 void GFXDevice::popWorldMatrix()
 {
+   if (!mTextQueueInScreenSpace)
+      flushText();
+   mScreenSpace = false;
    if (mWorldStackTop == 0)
    {
       AssertWarn(false, "GFXDevice::popWorldMatrix - nothing pushed");
@@ -105,24 +111,36 @@ void GFXDevice::popWorldMatrix()
 
 void GFXDevice::multWorldMatrix(const MatrixF& matrix)
 {
+   if (!mTextQueueInScreenSpace)
+      flushText();
+   mScreenSpace = false;
    mWorldMatrix[mWorldStackTop].mul(matrix);
    mWorldDirty = mStateDirty = true;
 }
 
 void GFXDevice::setWorldMatrix(const MatrixF& matrix)
 {
+   if (mTextQueueVertices && !mTextQueueInScreenSpace && !(mWorldMatrix[mWorldStackTop] == matrix))
+      drawQueuedText();
+   mScreenSpace = false;
    mWorldMatrix[mWorldStackTop] = matrix;
    mWorldDirty = mStateDirty = true;
 }
 
 void GFXDevice::setViewMatrix(const MatrixF& matrix)
 {
+   if (mTextQueueVertices && !mTextQueueInScreenSpace && !(mViewMatrix == matrix))
+      drawQueuedText();
+   mScreenSpace = false;
    mViewMatrix = matrix;
    mViewDirty = mStateDirty = true;
 }
 
 void GFXDevice::setProjectionMatrix(const MatrixF& matrix)
 {
+   if (mTextQueueVertices && !mTextQueueInScreenSpace && !(mProjectionMatrix == matrix))
+      drawQueuedText();
+   mScreenSpace = false;
    mProjectionMatrix = matrix;
    mProjectionDirty = mStateDirty = true;
 }
@@ -197,6 +215,9 @@ F32 GFXDevice::projectRadiusPixels(F32 distance, F32 radius) const
 
 void GFXDevice::setViewport(const RectI& rect)
 {
+   if (rect != mViewportRect && !mTextQueueInScreenSpace)
+      flushText();
+   mScreenSpace = false;
    mViewportRect = rect;
 }
 
@@ -218,6 +239,7 @@ void GFXDevice::setClipRect(const RectI& rect)
    setViewMatrix(MatrixF());
    setWorldMatrix(MatrixF());
    setViewport(rect);
+   mScreenSpace = true;
 }
 
 void GFXDevice::project(Point3F& out, const Point3F& in, const MatrixF& world,

@@ -1,8 +1,11 @@
 // GFXDevice's text drawing. The glyphs of one call are queued per font
 // sheet, written into one volatile vertex buffer (six vertices a glyph, the
 // glyphs of each sheet together) and drawn with one call per sheet, so that
-// text costs a draw per sheet whatever its length. The bookkeeping lives in
-// the frame-temporary allocator: drawing text allocates nothing on the heap.
+// text costs a draw per sheet whatever its length. While the device batches
+// text, the vertices wait in the device's own array instead, and the texts
+// that follow on the same sheet join them until something else happens on
+// the device. The bookkeeping lives in the frame-temporary allocator:
+// drawing text allocates nothing on the heap (the waiting array is made once).
 #include "gfx/gfxDevice.h"
 
 #include "core/frameTemp.h"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -75,10 +79,17 @@ enum : UTF16
    CodeRestoreToo = 17,
 };
 
-// Writes six vertices for each queued glyph, the sheets in ascending order,
-// and draws every sheet's glyphs with one call.
-void renderTextBatch(GFXDevice& device, GFont* font, const Point2I& point,
-                     Vector<SheetQueue*>& table, U32 queued, F32 rotation)
+// The smallest rectangle holding both.
+RectI boundsOf(const RectI& a, const RectI& b)
+{
+   const S32 left = std::min(a.point.x, b.point.x), top = std::min(a.point.y, b.point.y);
+   const S32 right = std::max(a.point.x + a.extent.x, b.point.x + b.extent.x);
+   const S32 bottom = std::max(a.point.y + a.extent.y, b.point.y + b.extent.y);
+   return RectI(left, top, right - left, bottom - top);
+}
+
+// The states text is drawn with (the sheet and the vertices aside).
+void setTextStates(GFXDevice& device)
 {
    device.setRenderState(GFXRSLighting, 0);
    device.setRenderState(GFXRSCullMode, GFXCullNone);
@@ -91,48 +102,98 @@ void renderTextBatch(GFXDevice& device, GFont* font, const Point2I& point,
    device.setSamplerStateCached(0, GFXSAMPAddressV, GFXAddressClamp);
    device.setTextureStageState(0, GFXTSSColorOp, GFXTOPAdd);
    device.setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
+}
 
-   // A rotation turns the text about its anchor point.
-   const bool rotated = rotation != 0.0f;
+// What drawn text leaves: no buffer, no texture, blending off, stage 0 modulating.
+void leaveTextStates(GFXDevice& device)
+{
+   device.setCurrentVertexBuffer(nullptr);
+   device.setTexture(0, nullptr);
+   device.setRenderState(GFXRSAlphaBlendEnable, 0);
+   device.setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
+   device.setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
+}
+
+// Where the glyphs of one text go: the pen's line, the fill convention and
+// a rotation about the anchor point.
+struct GlyphPlacement
+{
+   GFont* font;
+   F32 top0;
+   F32 offset;
+   bool rotated;
    MatrixF turn;
-   if (rotated)
-      turn.set(EulerF(0.0f, 0.0f, mDegToRad(rotation)),
-               Point3F(F32(point.x), F32(point.y), 0.0f));
-   const Point3F anchor(F32(point.x), F32(point.y), 0.0f);
+   Point3F anchor;
 
-   GFXVertexBufferHandle buffer;
-   buffer.set(&device, queued * 6, GFXVertexPCT::FormatCode, sizeof(GFXVertexPCT),
-              GFXBufferTypeVolatile);
-   auto* out = static_cast<GFXVertexPCT*>(buffer.lock());
-   if (!out)
-      return;
-   const F32 offset = device.getFillConventionOffset();
-   const F32 top0 = F32(point.y) + F32(font->getBaseline());
-   S32 written = 0;
-   for (U32 sheet = 0; sheet < table.size(); ++sheet)
+   GlyphPlacement(GFXDevice& device, GFont* textFont, const Point2I& point, F32 rotation)
+       : font(textFont), top0(F32(point.y) + F32(textFont->getBaseline())),
+         offset(device.getFillConventionOffset()), rotated(rotation != 0.0f),
+         anchor(F32(point.x), F32(point.y), 0.0f)
    {
-      SheetQueue* record = table[sheet];
-      if (!record)
-         continue;
-      record->startVertex = written;
+      if (rotated)
+         turn.set(EulerF(0.0f, 0.0f, mDegToRad(rotation)), anchor);
+   }
+
+   // Six vertices for each glyph of the sheet's record; returns the end.
+   // With a clip rectangle (unrotated text only) each glyph is cut to the
+   // pixels inside it, its texture coordinates with it, and a glyph with
+   // none there is left out: the pixels a draw clipped to the rectangle
+   // would give, on sheets whose sides are powers of two exactly.
+   GFXVertexPCT* write(GFXVertexPCT* out, U32 sheet, const SheetQueue& record,
+                       const RectI* clip = nullptr) const
+   {
+      F32 clipL = 0.0f, clipT = 0.0f, clipR = 0.0f, clipB = 0.0f;
+      if (clip)
+      {
+         clipL = F32(clip->point.x) - offset;
+         clipT = F32(clip->point.y) - offset;
+         clipR = clipL + F32(clip->extent.x);
+         clipB = clipT + F32(clip->extent.y);
+      }
       const GBitmap* bitmap = font->getSheetBitmap(sheet);
       const F32 texW = bitmap ? F32(bitmap->getWidth()) : 1.0f;
       const F32 texH = bitmap ? F32(bitmap->getHeight()) : 1.0f;
-      for (S32 i = 0; i < record->numChars; ++i)
+      for (S32 i = 0; i < record.numChars; ++i)
       {
-         const QueuedChar& queuedChar = record->chars[i];
+         const QueuedChar& queuedChar = record.chars[i];
          const GFont::CharInfo& info = font->getCharInfo(UTF16(queuedChar.code));
-         const F32 left = queuedChar.x + info.xOrigin - offset;
-         const F32 top = top0 - info.yOrigin - offset;
-         const F32 right = left + info.width, bottom = top + info.height;
-         const F32 u0 = info.xOffset / texW, u1 = (info.xOffset + info.width) / texW;
-         const F32 v0 = info.yOffset / texH, v1 = (info.yOffset + info.height) / texH;
+         F32 left = queuedChar.x + info.xOrigin - offset;
+         F32 top = top0 - info.yOrigin - offset;
+         F32 right = left + info.width, bottom = top + info.height;
+         F32 u0 = info.xOffset / texW, u1 = (info.xOffset + info.width) / texW;
+         F32 v0 = info.yOffset / texH, v1 = (info.yOffset + info.height) / texH;
+         if (clip)
+         {
+            if (right <= clipL || left >= clipR || bottom <= clipT || top >= clipB)
+               continue;
+            // Whole pixels are cut off: the texture coordinates move by whole texels.
+            if (left < clipL)
+            {
+               u0 += (clipL - left) / texW;
+               left = clipL;
+            }
+            if (right > clipR)
+            {
+               u1 -= (right - clipR) / texW;
+               right = clipR;
+            }
+            if (top < clipT)
+            {
+               v0 += (clipT - top) / texH;
+               top = clipT;
+            }
+            if (bottom > clipB)
+            {
+               v1 -= (bottom - clipB) / texH;
+               bottom = clipB;
+            }
+         }
          const F32 corners[6][4] = {{left, top, u0, v0},     {left, bottom, u0, v1},
                                     {right, bottom, u1, v1}, {right, bottom, u1, v1},
                                     {right, top, u1, v0},    {left, top, u0, v0}};
          for (const auto& corner : corners)
          {
-            GFXVertexPCT& vertex = out[written++];
+            GFXVertexPCT& vertex = *out++;
             vertex.point.set(corner[0], corner[1], 0.0f);
             if (rotated)
             {
@@ -143,6 +204,34 @@ void renderTextBatch(GFXDevice& device, GFont* font, const Point2I& point,
             vertex.texCoord.set(corner[2], corner[3]);
          }
       }
+      return out;
+   }
+};
+
+// Writes six vertices for each queued glyph, the sheets in ascending order,
+// and draws every sheet's glyphs with one call.
+void renderTextBatch(GFXDevice& device, const GlyphPlacement& placement,
+                     Vector<SheetQueue*>& table, U32 queued)
+{
+   setTextStates(device);
+   GFXVertexBufferHandle buffer;
+   buffer.set(&device, queued * 6, GFXVertexPCT::FormatCode, sizeof(GFXVertexPCT),
+              GFXBufferTypeVolatile);
+   auto* out = static_cast<GFXVertexPCT*>(buffer.lock());
+   if (!out)
+   {
+      leaveTextStates(device);
+      return;
+   }
+   S32 written = 0;
+   for (U32 sheet = 0; sheet < table.size(); ++sheet)
+   {
+      SheetQueue* record = table[sheet];
+      if (!record)
+         continue;
+      record->startVertex = written;
+      written += record->numChars * 6;
+      out = placement.write(out, sheet, *record);
    }
    buffer.unlock();
 
@@ -152,15 +241,11 @@ void renderTextBatch(GFXDevice& device, GFont* font, const Point2I& point,
       if (!table[sheet] || !table[sheet]->numChars)
          continue;
       device.setupGenericShaders(2);
-      device.setTexture(0, font->getTextureSheet(sheet));
+      device.setTexture(0, placement.font->getTextureSheet(sheet));
       device.drawPrimitive(GFXTriangleList, U32(table[sheet]->startVertex),
                            U32(table[sheet]->numChars) * 2);
    }
-   device.setCurrentVertexBuffer(nullptr);
-   device.setTexture(0, nullptr);
-   device.setRenderState(GFXRSAlphaBlendEnable, 0);
-   device.setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
-   device.setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
+   leaveTextStates(device);
 }
 } // namespace
 
@@ -265,7 +350,101 @@ U32 GFXDevice::drawTextPiece(GFont* font, const Point2I& point, const UTF16* tex
       }
       x += F32(info.xIncrement);
    }
-   if (queued)
-      renderTextBatch(*this, font, point, table, queued, rotation);
+   if (!queued)
+      return U32(S32(x) - point.x);
+   const GlyphPlacement placement(*this, font, point, rotation);
+   if (!mTextBatchDepth)
+   {
+      renderTextBatch(*this, placement, table, queued);
+      return U32(S32(x) - point.x);
+   }
+   // Batching: each sheet's glyphs join the waiting ones when these are on
+   // the same sheet and there is room.
+   if (!mTextQueue)
+      mTextQueue.reset(new GFXVertexPCT[MaxTextBatch * 6]);
+   for (U32 sheet = 0; sheet < table.size(); ++sheet)
+   {
+      const SheetQueue* record = table[sheet];
+      if (!record || !record->numChars)
+         continue;
+      GFXTextureObject* texture = font->getTextureSheet(sheet);
+      const U32 room = U32(record->numChars) * 6;
+      // Unrotated text in screen space is cut to its clip rectangle here and
+      // may wait across clip rectangles; other text waits only with glyphs
+      // under the same matrices and viewport.
+      const bool inScreenSpace = mScreenSpace && !placement.rotated;
+      if (mTextQueueVertices &&
+          (mTextQueueSheet.get() != texture || mTextQueueVertices + room > MaxTextBatch * 6 ||
+           (mTextQueueInScreenSpace && !inScreenSpace)))
+         drawQueuedText();
+      GFXVertexPCT* start = mTextQueue.get() + mTextQueueVertices;
+      const U32 written = U32(
+          placement.write(start, sheet, *record, inScreenSpace ? &mClipRect : nullptr) - start);
+      if (!written)
+         continue;
+      if (!mTextQueueVertices)
+      {
+         mTextQueueInScreenSpace = inScreenSpace;
+         mTextQueueArea = mClipRect;
+      }
+      else if (mTextQueueInScreenSpace)
+         mTextQueueArea = boundsOf(mTextQueueArea, mClipRect);
+      mTextQueueSheet = texture;
+      mTextQueueVertices += written;
+   }
+   // The device is left as drawing the text leaves it; the waiting glyphs
+   // stand aside meanwhile, or these setters would draw them.
+   const U32 waiting = std::exchange(mTextQueueVertices, 0);
+   setTextStates(*this);
+   setupGenericShaders(2);
+   leaveTextStates(*this);
+   mTextQueueVertices = waiting;
    return U32(S32(x) - point.x);
+}
+
+void GFXDevice::drawQueuedText()
+{
+   const U32 count = std::exchange(mTextQueueVertices, 0);
+   const GFXTexHandle sheet = mTextQueueSheet; // held through the draw
+   mTextQueueSheet = nullptr;
+   if (!count || !mTextQueue)
+      return;
+   // Glyphs given several clip rectangles are drawn in the screen space of
+   // all of them, which cuts none; the matrices and viewport come back after.
+   const bool screenSpace = std::exchange(mTextQueueInScreenSpace, false);
+   const bool switchSpace = screenSpace && !(mScreenSpace && mClipRect == mTextQueueArea);
+   const RectI clip = mClipRect, viewport = mViewportRect;
+   const MatrixF world = getWorldMatrix(), view = mViewMatrix, projection = mProjectionMatrix;
+   const bool wasScreenSpace = mScreenSpace;
+   if (switchSpace)
+      setClipRect(mTextQueueArea);
+   setTextStates(*this);
+   GFXVertexBufferHandle buffer;
+   buffer.set(this, count, GFXVertexPCT::FormatCode, sizeof(GFXVertexPCT), GFXBufferTypeVolatile);
+   auto* out = static_cast<GFXVertexPCT*>(buffer.lock());
+   if (out)
+   {
+      std::memcpy(out, mTextQueue.get(), size_t(count) * sizeof(GFXVertexPCT));
+      buffer.unlock();
+      setCurrentVertexBuffer(buffer.get());
+      setupGenericShaders(2);
+      setTexture(0, sheet);
+      drawPrimitive(GFXTriangleList, 0, count / 3);
+   }
+   leaveTextStates(*this);
+   if (switchSpace)
+   {
+      setProjectionMatrix(projection);
+      setViewMatrix(view);
+      setWorldMatrix(world);
+      setViewport(viewport);
+      mClipRect = clip;
+      mScreenSpace = wasScreenSpace;
+   }
+}
+
+void GFXDevice::endTextBatching()
+{
+   if (mTextBatchDepth && !--mTextBatchDepth)
+      flushText();
 }

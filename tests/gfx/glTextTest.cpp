@@ -130,6 +130,64 @@ TEST_F(GLTextTest, ColourCodesSwitchColoursMidString)
    EXPECT_GT(green, 10u);
 }
 
+TEST_F(GLTextTest, BatchedTextGivesThePixelsOfTextDrawnCallByCall)
+{
+   const U32 w = 128, h = 96;
+   GFXTexHandle target = makeTarget(w, h);
+   auto* stripes = new GBitmap(8, 8, false, GFXFormatR8G8B8A8);
+   for (U32 y = 0; y < 8; ++y)
+      for (U32 x = 0; x < 8; ++x)
+         stripes->setColor(x, y, ColorI(U8(x * 30), 200, U8(y * 30), U8(128 + x * 16)));
+   GFXTexHandle picture(stripes, &GFXDefaultStaticDiffuseProfile, true);
+   const ColorI table[2] = {ColorI(255, 60, 0), ColorI(0, 255, 90)};
+   // Texts in several colours and clip rectangles, some cut by them and
+   // one turned, between fills and a picture that overlap them.
+   auto scene = [&] {
+      useTarget(target);
+      mDevice->clear(GFXDevice::ClearTarget, ColorI(0, 0, 40, 255), 1.0f, 0);
+      mDevice->mBitmapModulation = GFXVertexColor(ColorI(255, 255, 255, 255));
+      mDevice->drawText(mFont.get(), Point2I(2, 2), "Hello, Wg");
+      mDevice->mBitmapModulation = GFXVertexColor(ColorI(90, 160, 255, 200));
+      mDevice->drawText(mFont.get(), Point2I(60, 2), "\x01" "Ab\x02" "Cd", table, 1);
+      mDevice->setClipRect(RectI(10, 22, 31, 9));
+      mDevice->drawText(mFont.get(), Point2I(4, 19), "cut text here");
+      mDevice->setClipRect(RectI(50, 20, 70, 30));
+      mDevice->drawRectFill(Point2I(55, 22), Point2I(90, 34), ColorI(200, 0, 0, 120));
+      mDevice->drawText(mFont.get(), Point2I(52, 24), "over fill");
+      mDevice->drawText(mFont.get(), Point2I(110, 40), "edge");
+      mDevice->setClipRect(RectI(0, 0, S32(w), S32(h)));
+      mDevice->drawBitmapInRect(picture, RectI(20, 40, 30, 20));
+      mDevice->mBitmapModulation = GFXVertexColor(ColorI(255, 255, 0, 255));
+      mDevice->drawText(mFont.get(), Point2I(18, 44), "on pic");
+      mDevice->drawText(mFont.get(), Point2I(100, 50), "turn", nullptr, 9, 90.0f);
+      mDevice->drawText(mFont.get(), Point2I(-6, 80), "off the side");
+      mDevice->drawRectFill(Point2I(30, 78), Point2I(40, 92), ColorI(0, 200, 0, 255));
+      mDevice->drawText(mFont.get(), Point2I(34, 80), "last");
+   };
+   scene();
+   const std::unique_ptr<GBitmap> alone = read(target);
+   mDevice->beginTextBatching();
+   scene();
+   EXPECT_GT(mDevice->getWaitingTextGlyphs(), 0u);
+   mDevice->endTextBatching();
+   const std::unique_ptr<GBitmap> batched = read(target);
+   U32 lit = 0, different = 0;
+   for (U32 y = 0; y < h; ++y)
+      for (U32 x = 0; x < w; ++x)
+      {
+         const ColorI a = pixel(*alone, x, y);
+         lit += a.red > 100 || a.green > 100;
+         if (a != pixel(*batched, x, y))
+         {
+            ++different;
+            if (different <= 5)
+               ADD_FAILURE() << x << "," << y << " " << a << " " << pixel(*batched, x, y);
+         }
+      }
+   EXPECT_GT(lit, 400u);
+   EXPECT_EQ(0u, different);
+}
+
 TEST_F(GLTextTest, RectanglesCoverTheirPixels)
 {
    mDevice->fillRectI(RectI(4, 5, 8, 6), ColorI(255, 0, 0));

@@ -2,10 +2,8 @@
 // glyph sheet with six vertices a glyph, long texts in pieces without a gap,
 // colour codes and the saved anchor colour, the wire cube and rotated square,
 // and immediate mode's primitive counts and vertices.
-#include "font/fontTestSupport.h"
+#include "recordingTextSupport.h"
 
-#include "gfx/Null/gfxRecordingDevice.h"
-#include "gfx/gfxVertexTypes.h"
 #include "gfx/primBuilder.h"
 #include "gfx/screenshot.h"
 #include "math/mMathFn.h"
@@ -15,40 +13,7 @@
 
 namespace
 {
-class TextDrawTest : public FontSuite
-{
-protected:
-   void SetUp() override
-   {
-      FontSuite::SetUp();
-      mDevice = new GFXRecordingDevice;
-      GFXDevice::setActive(S32(mDevice->getDeviceIndex()));
-      GFXVideoMode mode;
-      mode.width = 640;
-      mode.height = 480;
-      ConsoleCapture quiet;
-      mDevice->init(mode);
-      mDevice->clearLog();
-      // Glyphs 20 wide, advance 21, rows of 20: a sheet holds 144.
-      mFont.reset(GFont::createFromPlatform(new FakePlatformFont, "Fake", 20, 0));
-   }
-   void TearDown() override
-   {
-      mFont.reset();
-      GFXDevice::destroyAll();
-      FontSuite::TearDown();
-   }
-   std::vector<GFXRecord> draws() const { return mDevice->recordsOf(GFXRecord::Draw); }
-   static std::vector<GFXVertexPCT> verticesOf(const GFXRecord& draw)
-   {
-      std::vector<GFXVertexPCT> out(draw.vertices.size() / sizeof(GFXVertexPCT));
-      std::memcpy(out.data(), draw.vertices.data(), out.size() * sizeof(GFXVertexPCT));
-      return out;
-   }
-
-   GFXRecordingDevice* mDevice = nullptr;
-   std::unique_ptr<GFont> mFont;
-};
+using TextDrawTest = RecordingTextSuite;
 } // namespace
 
 TEST_F(TextDrawTest, OneDrawPerSheetWithSixVerticesAGlyph)

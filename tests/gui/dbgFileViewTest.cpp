@@ -310,13 +310,16 @@ TEST_F(DbgFileViewTest, DrawsSignsTheStopArrowAndTheHighlight)
    EXPECT_NE(again.end(), std::find(again.begin(), again.end(), whole)) << ::testing::PrintToString(again);
 
    // The signs: "-" on row 1 (breakable), "#" on row 2 (a breakpoint), "=>" on the stop's row 1.
-   // Each text's first glyph, relative to where row 0's text starts.
+   // Every glyph's top left, relative to where row 0's text starts (the
+   // canvas draws consecutive texts together: a draw holds several texts).
    std::vector<Point2I> glyphs;
    for (const GFXRecord& draw : mDevice->recordsOf(GFXRecord::Draw))
       if (draw.d == GFXVertexPCT::FormatCode)
       {
          const auto* v = reinterpret_cast<const GFXVertexPCT*>(draw.vertices.data());
-         glyphs.emplace_back(S32(std::lround(v[0].point.x)), S32(std::lround(v[0].point.y)));
+         const size_t count = draw.vertices.size() / sizeof(GFXVertexPCT);
+         for (size_t i = 0; i + 6 <= count; i += 6)
+            glyphs.emplace_back(S32(std::lround(v[i].point.x)), S32(std::lround(v[i].point.y)));
       }
    ASSERT_FALSE(glyphs.empty());
    const Point2I text = glyphs.front() - Point2I(DbgFileView::TextX, 0);

@@ -338,6 +338,7 @@ void GFXGLDevice::enumerateVideoModes()
 
 void GFXGLDevice::setVideoMode(const GFXVideoMode& mode)
 {
+   flushText();
    Platform::VideoMode window;
    window.width = U32(std::max(mode.width, 1));
    window.height = U32(std::max(mode.height, 1));
@@ -456,6 +457,7 @@ void GFXGLDevice::releaseBackBuffer()
 
 bool GFXGLDevice::readBackBuffer(GBitmap* bitmap)
 {
+   flushText();
    if (!mDrawsToWindow)
       return GFXGLTextureObject::readLevel0(mBackBufferColor, mBackBufferWidth,
                                            mBackBufferHeight, bitmap);
@@ -495,6 +497,7 @@ GLuint GFXGLDevice::backBufferSource(GLint from[4])
 
 void GFXGLDevice::copyBackBuffer()
 {
+   flushText();
    GFXTexHandle& copy = getBackBufferCopy();
    if (!copy && mTextureManager)
       copy = mTextureManager->createBlank(512, 512, GFXFormatR8G8B8,
@@ -522,6 +525,7 @@ void GFXGLDevice::copyBackBuffer()
 
 bool GFXGLDevice::stretchBackBufferTo(GFXTextureObject* target)
 {
+   flushText();
    auto* texture = dynamic_cast<GFXGLTextureObject*>(target);
    if (!texture || !texture->getGLName() || (!mBackBufferColor && !mDrawsToWindow))
       return false;
@@ -638,6 +642,7 @@ void GFXGLDevice::applyRenderTarget(GFXTextureObject* texture, U32 index, U32 mi
 
 void GFXGLDevice::setDepthStencil(GFXTextureObject* texture)
 {
+   flushText();
    GFXGLTextureObject* depth = static_cast<GFXGLTextureObject*>(texture);
    mDepthTarget = depth ? DepthTarget{DepthKind::Texture, depth} : DepthTarget{DepthKind::None};
    mDirty |= DirtyFramebuffer;
@@ -651,11 +656,13 @@ void GFXGLDevice::resetDepthStencil()
 
 void GFXGLDevice::pushDepthStencil()
 {
+   flushText();
    mDepthStack.push_back(mDepthTarget);
 }
 
 void GFXGLDevice::popDepthStencil()
 {
+   flushText();
    if (mDepthStack.empty())
    {
       AssertWarn(false, "GFXGLDevice::popDepthStencil - nothing pushed");
@@ -689,6 +696,7 @@ void GFXGLDevice::textureReleased(GFXGLTextureObject* texture)
 
 void GFXGLDevice::clear(U32 flags, const ColorI& color, F32 z, U32 stencil)
 {
+   flushText();
    syncFramebuffer();
    GLbitfield bits = 0;
    if (flags & ClearTarget)
@@ -735,6 +743,7 @@ void GFXGLDevice::endScene()
 
 void GFXGLDevice::swapBuffers()
 {
+   flushText();
    S32 width = 0, height = 0;
    PlatformGL::getDrawableSize(width, height);
    if (width > 0 && height > 0)

@@ -570,6 +570,7 @@ void GFXGLDevice::setShader(GFXShader* shader)
    GFXGLShader* glShader = static_cast<GFXGLShader*>(shader);
    if (glShader == mShader)
       return;
+   flushText();
    mShader = glShader;
    mDirty |= DirtyProgram;
 }
@@ -596,12 +597,14 @@ bool setRegisters(std::vector<F32>& registers, U32& version, U32 reg, const F32*
 
 void GFXGLDevice::setVertexShaderConstF(U32 reg, const F32* data, U32 count)
 {
+   flushText();
    if (!setRegisters(mVertexConsts, mVertexConstVersion, reg, data, count))
       AssertWarn(false, "GFXGLDevice::setVertexShaderConstF - registers out of range");
 }
 
 void GFXGLDevice::setPixelShaderConstF(U32 reg, const F32* data, U32 count)
 {
+   flushText();
    if (!setRegisters(mPixelConsts, mPixelConstVersion, reg, data, count))
       AssertWarn(false, "GFXGLDevice::setPixelShaderConstF - registers out of range");
 }
@@ -671,6 +674,7 @@ bool GFXGLDevice::prepareDraw(bool indexed)
 
 void GFXGLDevice::drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 primitiveCount)
 {
+   flushText();
    if (isStateDirty())
       updateStates();
    const U32 count = GFXGL::vertexCount(type, primitiveCount);
@@ -683,6 +687,7 @@ void GFXGLDevice::drawPrimitive(GFXPrimitiveType type, U32 startVertex, U32 prim
 void GFXGLDevice::drawIndexedPrimitive(GFXPrimitiveType type, U32, U32, U32 startIndex,
                                        U32 primitiveCount)
 {
+   flushText();
    if (isStateDirty())
       updateStates();
    const U32 count = GFXGL::vertexCount(type, primitiveCount);
@@ -699,6 +704,7 @@ void GFXGLDevice::drawIndexedPrimitive(GFXPrimitiveType type, U32, U32, U32 star
 
 void GFXGLDevice::drawBufferPrimitiveRun(const U32* indices, U32 count)
 {
+   flushText();
    GFXPrimitiveBuffer* buffer = mCurrentPrimitiveBuffer.get();
    if (!buffer || !count)
       return;

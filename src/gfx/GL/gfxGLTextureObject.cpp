@@ -139,6 +139,9 @@ bool GFXGLTextureObject::validLockRect(U32 mipLevel, const RectI* rect, RectI& o
 
 GFXLockedRect* GFXGLTextureObject::lock(U32 mipLevel, const RectI* rect)
 {
+   // Text still waiting to be drawn is in the pixels read and under those written.
+   if (mDevice)
+      mDevice->flushText();
    RectI area;
    if (!mGLName || mLockedLevel >= 0 || mipLevel >= mMipLevels || mTextureDepth ||
        isDepthTexture() || mDecodedOnCPU || !validLockRect(mipLevel, rect, area))
@@ -206,6 +209,8 @@ bool GFXGLTextureObject::readLevel0(GLuint name, U32 width, U32 height, GBitmap*
 
 bool GFXGLTextureObject::copyToBitmap(GBitmap* bitmap)
 {
+   if (mDevice)
+      mDevice->flushText();
    return mProfile->isRenderTarget() && mFormat == GFXFormatR8G8B8A8 &&
           readLevel0(mGLName, mTextureWidth, mTextureHeight, bitmap);
 }

@@ -314,6 +314,7 @@ GFXCubemap* GFXNullDevice::createCubemap()
 
 void GFXNullDevice::copyBackBuffer()
 {
+   flushText();
    GFXTexHandle& copy = getBackBufferCopy();
    if (!copy && mTextureManager)
       copy = mTextureManager->createBlank(512, 512, GFXFormatR8G8B8A8,
@@ -322,12 +323,14 @@ void GFXNullDevice::copyBackBuffer()
 
 void GFXNullDevice::drawPrimitive(GFXPrimitiveType, U32, U32)
 {
+   flushText();
    if (isStateDirty())
       updateStates();
 }
 
 void GFXNullDevice::drawIndexedPrimitive(GFXPrimitiveType, U32, U32, U32, U32)
 {
+   flushText();
    if (isStateDirty())
       updateStates();
 }

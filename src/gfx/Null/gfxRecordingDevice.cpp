@@ -51,6 +51,7 @@ void GFXRecordingDevice::drawIndexedPrimitive(GFXPrimitiveType type, U32 minInde
 
 void GFXRecordingDevice::setShader(GFXShader* shader)
 {
+   flushText();
    record(GFXRecord::Shader, 0, 0, 0, 0, 0, shader);
 }
 
@@ -61,6 +62,7 @@ void GFXRecordingDevice::disableShaders()
 
 void GFXRecordingDevice::recordConstants(U32 bank, U32 reg, const F32* data, U32 count)
 {
+   flushText();
    record(GFXRecord::ShaderConstant, bank, reg, count);
    mLog.back().values.assign(data, data + count * 4);
 }
@@ -137,6 +139,7 @@ void GFXRecordingDevice::endScene()
 
 void GFXRecordingDevice::clear(U32 flags, const ColorI& color, F32, U32 stencil)
 {
+   flushText();
    const U32 rgba = U32(color.red) << 24 | U32(color.green) << 16 | U32(color.blue) << 8 |
                     color.alpha;
    record(GFXRecord::Clear, flags, rgba, stencil);
@@ -144,6 +147,7 @@ void GFXRecordingDevice::clear(U32 flags, const ColorI& color, F32, U32 stencil)
 
 void GFXRecordingDevice::swapBuffers()
 {
+   flushText();
    record(GFXRecord::Swap);
 }
 

@@ -264,10 +264,11 @@ void GuiCanvas::addCursorArea(GuiCursor* cursor, const Point2I& point)
 }
 
 // The layers bottom first, each clipped to the update rectangle, then the
-// cursor over everything.
+// cursor over everything. Texts that follow one another are drawn together.
 void GuiCanvas::renderLayers(const RectI& updateRect, GuiCursor* cursor)
 {
    GFXDevice* device = GFXDevice::getActive();
+   const GFXTextBatch batch(device);
    // A layer's drawing may run scripts that delete the canvas or the cursor.
    SimObjectPtr<GuiCanvas> self = this;
    SimObjectPtr<GuiCursor> heldCursor = cursor;
