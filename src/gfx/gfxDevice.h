@@ -29,6 +29,7 @@
 #include "gfx/gfxStructs.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/gfxVertexColor.h"
+#include "gfx/gfxVertexTypes.h"
 #include "gfx/texture/gfxTextureHandle.h"
 #include "gfx/texture/gfxTextureManager.h"
 #include "math/mMatrix.h"
@@ -42,7 +43,6 @@ class GFont;
 class GFXResource;
 class GFXShader;
 class GFXTextureProfile;
-struct GFXVertexPCT;
 class Point3F;
 struct ShaderFeatureSet;
 
@@ -349,6 +349,11 @@ public:
          drawQueuedText();
    }
    U32 getWaitingTextGlyphs() const { return mTextQueueVertices / 6; }
+   // The states text is drawn with (its sheet and vertices aside), and those
+   // drawn text leaves: no buffer, no texture, blending off, stage 0
+   // modulating.
+   void setTextStates();
+   void leaveTextStates();
    U32 drawTextN(GFont* font, const Point2I& point, const UTF16* text, U32 count,
                  const ColorI* colorTable = nullptr, U32 maxColorIndex = 9, F32 rotation = 0.0f);
    // The first `bytes` bytes of UTF-8 text.

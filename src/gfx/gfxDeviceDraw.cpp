@@ -1,10 +1,13 @@
 // GFXDevice: drawing helpers shared by all back ends (primitive-buffer
-// replay, the fixed-function 2D set-up, lines), and the buffer handles.
+// replay, the fixed-function 2D set-up, lines), the buffer handles, and the
+// drawing of the text that waits while text is batched.
 #include "gfx/gfxDevice.h"
 
 #include "gfx/gfxVertexTypes.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 void GFXDevice::drawBufferPrimitive(U32 index)
 {
@@ -102,4 +105,79 @@ void GFXPrimitiveBufferHandle::unlock()
 {
    if (get())
       get()->unlock();
+}
+
+// --- the text that waits while text is batched (gfxDrawText.cpp queues it) ----------------
+
+// The states text is drawn with (the sheet and the vertices aside).
+void GFXDevice::setTextStates()
+{
+   setRenderState(GFXRSLighting, 0);
+   setRenderState(GFXRSCullMode, GFXCullNone);
+   setRenderState(GFXRSAlphaBlendEnable, 1);
+   setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
+   setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
+   setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterPoint);
+   setSamplerStateCached(0, GFXSAMPMinFilter, GFXTextureFilterPoint);
+   setSamplerStateCached(0, GFXSAMPAddressU, GFXAddressClamp);
+   setSamplerStateCached(0, GFXSAMPAddressV, GFXAddressClamp);
+   setTextureStageState(0, GFXTSSColorOp, GFXTOPAdd);
+   setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
+}
+
+// What drawn text leaves: no buffer, no texture, blending off, stage 0 modulating.
+void GFXDevice::leaveTextStates()
+{
+   setCurrentVertexBuffer(nullptr);
+   setTexture(0, nullptr);
+   setRenderState(GFXRSAlphaBlendEnable, 0);
+   setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
+   setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
+}
+
+void GFXDevice::drawQueuedText()
+{
+   const U32 count = std::exchange(mTextQueueVertices, 0);
+   const GFXTexHandle sheet = mTextQueueSheet; // held through the draw
+   mTextQueueSheet = nullptr;
+   if (!count || !mTextQueue)
+      return;
+   // Glyphs given several clip rectangles are drawn in the screen space of
+   // all of them, which cuts none; the matrices and viewport come back after.
+   const bool screenSpace = std::exchange(mTextQueueInScreenSpace, false);
+   const bool switchSpace = screenSpace && !(mScreenSpace && mClipRect == mTextQueueArea);
+   const RectI clip = mClipRect, viewport = mViewportRect;
+   const MatrixF world = getWorldMatrix(), view = mViewMatrix, projection = mProjectionMatrix;
+   const bool wasScreenSpace = mScreenSpace;
+   if (switchSpace)
+      setClipRect(mTextQueueArea);
+   setTextStates();
+   GFXVertexBufferHandle buffer;
+   buffer.set(this, count, GFXVertexPCT::FormatCode, sizeof(GFXVertexPCT), GFXBufferTypeVolatile);
+   auto* out = static_cast<GFXVertexPCT*>(buffer.lock());
+   if (out)
+   {
+      std::memcpy(out, mTextQueue.get(), size_t(count) * sizeof(GFXVertexPCT));
+      buffer.unlock();
+      setCurrentVertexBuffer(buffer.get());
+      setupGenericShaders(2);
+      setTexture(0, sheet);
+      drawPrimitive(GFXTriangleList, 0, count / 3);
+   }
+   leaveTextStates();
+   if (switchSpace)
+   {
+      setProjectionMatrix(projection);
+      setViewMatrix(view);
+      setWorldMatrix(world);
+      setViewport(viewport);
+      mClipRect = clip;
+      mScreenSpace = wasScreenSpace;
+   }
+}
+
+void GFXDevice::endTextBatching()
+{
+   if (mTextBatchDepth && !--mTextBatchDepth)
+      flushText();
 }

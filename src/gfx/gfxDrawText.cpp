@@ -88,32 +88,6 @@ RectI boundsOf(const RectI& a, const RectI& b)
    return RectI(left, top, right - left, bottom - top);
 }
 
-// The states text is drawn with (the sheet and the vertices aside).
-void setTextStates(GFXDevice& device)
-{
-   device.setRenderState(GFXRSLighting, 0);
-   device.setRenderState(GFXRSCullMode, GFXCullNone);
-   device.setRenderState(GFXRSAlphaBlendEnable, 1);
-   device.setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
-   device.setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
-   device.setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterPoint);
-   device.setSamplerStateCached(0, GFXSAMPMinFilter, GFXTextureFilterPoint);
-   device.setSamplerStateCached(0, GFXSAMPAddressU, GFXAddressClamp);
-   device.setSamplerStateCached(0, GFXSAMPAddressV, GFXAddressClamp);
-   device.setTextureStageState(0, GFXTSSColorOp, GFXTOPAdd);
-   device.setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
-}
-
-// What drawn text leaves: no buffer, no texture, blending off, stage 0 modulating.
-void leaveTextStates(GFXDevice& device)
-{
-   device.setCurrentVertexBuffer(nullptr);
-   device.setTexture(0, nullptr);
-   device.setRenderState(GFXRSAlphaBlendEnable, 0);
-   device.setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
-   device.setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
-}
-
 // Where the glyphs of one text go: the pen's line, the fill convention and
 // a rotation about the anchor point.
 struct GlyphPlacement
@@ -213,14 +187,14 @@ struct GlyphPlacement
 void renderTextBatch(GFXDevice& device, const GlyphPlacement& placement,
                      Vector<SheetQueue*>& table, U32 queued)
 {
-   setTextStates(device);
+   device.setTextStates();
    GFXVertexBufferHandle buffer;
    buffer.set(&device, queued * 6, GFXVertexPCT::FormatCode, sizeof(GFXVertexPCT),
               GFXBufferTypeVolatile);
    auto* out = static_cast<GFXVertexPCT*>(buffer.lock());
    if (!out)
    {
-      leaveTextStates(device);
+      device.leaveTextStates();
       return;
    }
    S32 written = 0;
@@ -245,7 +219,7 @@ void renderTextBatch(GFXDevice& device, const GlyphPlacement& placement,
       device.drawPrimitive(GFXTriangleList, U32(table[sheet]->startVertex),
                            U32(table[sheet]->numChars) * 2);
    }
-   leaveTextStates(device);
+   device.leaveTextStates();
 }
 } // namespace
 
@@ -395,56 +369,9 @@ U32 GFXDevice::drawTextPiece(GFont* font, const Point2I& point, const UTF16* tex
    // The device is left as drawing the text leaves it; the waiting glyphs
    // stand aside meanwhile, or these setters would draw them.
    const U32 waiting = std::exchange(mTextQueueVertices, 0);
-   setTextStates(*this);
+   setTextStates();
    setupGenericShaders(2);
-   leaveTextStates(*this);
+   leaveTextStates();
    mTextQueueVertices = waiting;
    return U32(S32(x) - point.x);
-}
-
-void GFXDevice::drawQueuedText()
-{
-   const U32 count = std::exchange(mTextQueueVertices, 0);
-   const GFXTexHandle sheet = mTextQueueSheet; // held through the draw
-   mTextQueueSheet = nullptr;
-   if (!count || !mTextQueue)
-      return;
-   // Glyphs given several clip rectangles are drawn in the screen space of
-   // all of them, which cuts none; the matrices and viewport come back after.
-   const bool screenSpace = std::exchange(mTextQueueInScreenSpace, false);
-   const bool switchSpace = screenSpace && !(mScreenSpace && mClipRect == mTextQueueArea);
-   const RectI clip = mClipRect, viewport = mViewportRect;
-   const MatrixF world = getWorldMatrix(), view = mViewMatrix, projection = mProjectionMatrix;
-   const bool wasScreenSpace = mScreenSpace;
-   if (switchSpace)
-      setClipRect(mTextQueueArea);
-   setTextStates(*this);
-   GFXVertexBufferHandle buffer;
-   buffer.set(this, count, GFXVertexPCT::FormatCode, sizeof(GFXVertexPCT), GFXBufferTypeVolatile);
-   auto* out = static_cast<GFXVertexPCT*>(buffer.lock());
-   if (out)
-   {
-      std::memcpy(out, mTextQueue.get(), size_t(count) * sizeof(GFXVertexPCT));
-      buffer.unlock();
-      setCurrentVertexBuffer(buffer.get());
-      setupGenericShaders(2);
-      setTexture(0, sheet);
-      drawPrimitive(GFXTriangleList, 0, count / 3);
-   }
-   leaveTextStates(*this);
-   if (switchSpace)
-   {
-      setProjectionMatrix(projection);
-      setViewMatrix(view);
-      setWorldMatrix(world);
-      setViewport(viewport);
-      mClipRect = clip;
-      mScreenSpace = wasScreenSpace;
-   }
-}
-
-void GFXDevice::endTextBatching()
-{
-   if (mTextBatchDepth && !--mTextBatchDepth)
-      flushText();
 }
