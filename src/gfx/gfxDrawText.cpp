@@ -88,6 +88,22 @@ RectI boundsOf(const RectI& a, const RectI& b)
    return RectI(left, top, right - left, bottom - top);
 }
 
+// Cuts a glyph's span [low, high] on one axis to [clipLow, clipHigh], moving
+// its texture coordinates t0 and t1 along (texels of `size` to a sheet).
+void cutToClip(F32& low, F32& high, F32& t0, F32& t1, F32 clipLow, F32 clipHigh, F32 size)
+{
+   if (low < clipLow)
+   {
+      t0 += (clipLow - low) / size;
+      low = clipLow;
+   }
+   if (high > clipHigh)
+   {
+      t1 -= (high - clipHigh) / size;
+      high = clipHigh;
+   }
+}
+
 // Where the glyphs of one text go: the pen's line, the fill convention and
 // a rotation about the anchor point.
 struct GlyphPlacement
@@ -141,26 +157,8 @@ struct GlyphPlacement
             if (right <= clipL || left >= clipR || bottom <= clipT || top >= clipB)
                continue;
             // Whole pixels are cut off: the texture coordinates move by whole texels.
-            if (left < clipL)
-            {
-               u0 += (clipL - left) / texW;
-               left = clipL;
-            }
-            if (right > clipR)
-            {
-               u1 -= (right - clipR) / texW;
-               right = clipR;
-            }
-            if (top < clipT)
-            {
-               v0 += (clipT - top) / texH;
-               top = clipT;
-            }
-            if (bottom > clipB)
-            {
-               v1 -= (bottom - clipB) / texH;
-               bottom = clipB;
-            }
+            cutToClip(left, right, u0, u1, clipL, clipR, texW);
+            cutToClip(top, bottom, v0, v1, clipT, clipB, texH);
          }
          const F32 corners[6][4] = {{left, top, u0, v0},     {left, bottom, u0, v1},
                                     {right, bottom, u1, v1}, {right, bottom, u1, v1},
