@@ -248,22 +248,55 @@ void warnUndefined(const char* name)
       Con::warnfWithCategory(Con::Script, "Variable referenced before assignment: %s", name);
 }
 
-// The variable of that name ('$' global, else of the top frame), created when
-// asked; null when it does not exist or a local is named outside a function.
-VariableEntry* selectVariable(StringTableEntry name, bool create)
+// The dictionary a name's variable lives in: the globals for a '$' name,
+// else the top frame's; null (with a warning) for a local named outside a
+// function.
+VariableDictionary* scopeOf(const char* name, bool create)
 {
    VariableDictionary* vars = name[0] == '$' ? &Con::evalState().globalVars : Con::topFrameVars();
-   if (!vars)
-   {
-      if (create)
-         Con::warnfWithCategory(Con::Script,
-                                "Accessing local variable in global scope... failed: %s", name);
-      else
-         warnUndefined(name);
-      return nullptr;
-   }
-   VariableEntry* entry = create ? vars->add(name) : vars->lookup(name);
-   if (!entry) warnUndefined(name);
+   if (!vars && create)
+      Con::warnfWithCategory(Con::Script, "Accessing local variable in global scope... failed: %s",
+                             name);
+   else if (!vars)
+      warnUndefined(name);
+   return vars;
+}
+
+// The variable of that name, created when asked; null when it does not
+// exist or a local is named outside a function.
+VariableEntry* selectVariable(StringTableEntry name, bool create)
+{
+   VariableDictionary* vars = scopeOf(name, create);
+   VariableEntry* entry = !vars ? nullptr : create ? vars->add(name) : vars->lookup(name);
+   if (vars && !entry) warnUndefined(name);
+   return entry;
+}
+
+// The same for the first length bytes of name, which end there (an indexed
+// name built at run time): found without interning it.
+VariableEntry* selectNamed(const char* name, U32 length, bool create)
+{
+   VariableDictionary* vars = scopeOf(name, create);
+   VariableEntry* entry =
+       !vars ? nullptr : create ? vars->addText(name, length) : vars->lookupText(name, length);
+   if (vars && !entry) warnUndefined(name);
+   return entry;
+}
+
+// The same for an array's element with an integer index, whose name (length
+// bytes) is the array's followed by the index's digits: as the scope
+// remembers it, else found by its name and remembered.
+VariableEntry* selectElement(StringTableEntry array, S32 index, const char* name, U32 length,
+                             bool create)
+{
+   VariableDictionary* vars = scopeOf(name, create);
+   if (!vars) return nullptr;
+   if (VariableEntry* known = vars->element(array, index)) return known;
+   VariableEntry* entry = create ? vars->addText(name, length) : vars->lookupText(name, length);
+   if (entry)
+      vars->rememberElement(array, index, entry);
+   else
+      warnUndefined(name);
    return entry;
 }
 
@@ -1476,9 +1509,10 @@ bool registerAndPreload(const Run& run, U32 at, SimObject* object)
 
 bool preloadDataBlock(const Run& run, U32 at, SimObject* object, bool isDataBlock)
 {
-   SimDataBlock* dataBlock = isDataBlock ? static_cast<SimDataBlock*>(object) : nullptr;
+   if (!isDataBlock) return true;
+   SimDataBlock* dataBlock = static_cast<SimDataBlock*>(object);
    char error[256] = {};
-   if (dataBlock && !dataBlock->preload(false, error))
+   if (!dataBlock->preload(false, error))
    {
       Con::errorf("%s: preload failed for %s: %s.", run.fileLine(at), nameOr(object->getName()),
                   error);
@@ -2079,12 +2113,12 @@ op_SELECT_VAR_CREATE:
    NEXT();
 op_SELECT_VAR_INDEXED:
    PUBLISH();
-   var = selectVariable(StringTable::insert(text.getString()), false);
+   var = selectNamed(text.getString(), text.getLength(), false);
    ADOPT();
    NEXT();
 op_SELECT_VAR_INDEXED_CREATE:
    PUBLISH();
-   var = selectVariable(StringTable::insert(text.getString()), true);
+   var = selectNamed(text.getString(), text.getLength(), true);
    ADOPT();
    NEXT();
 op_LOAD_VAR_INT:
@@ -2272,6 +2306,27 @@ op_DEBUG_BREAK:
    goto* kHandlers[saved < OP_COUNT ? saved : U32(OP_INVALID)];
 }
 
+fused_INDEXED_VAR:
+{
+   // The name is built in place: the array's name, then the index's text.
+   // Without room to advance, the instructions one by one report it.
+   if (!text.canAdvance()) goto op_PUSH_IDENT_CONST;
+   SELECT_VARIABLE_AT(3);
+   loadString(text, var);
+   const StringTableEntry array = identAt(run->code, at + 1);
+   // An integer index (its text not written yet) names an element the scope
+   // may remember.
+   const bool integer = text.hasPendingText() && array;
+   const S32 index = S32(text.getPlainInt());
+   text.prependText(array ? array : "", array ? U32(std::strlen(array)) : 0);
+   const bool create = U32(run->code[at + 7]) == OP_SELECT_VAR_INDEXED_CREATE;
+   PUBLISH();
+   var = integer ? selectElement(array, index, text.getString(), text.getLength(), create)
+                 : selectNamed(text.getString(), text.getLength(), create);
+   ADOPT();
+   ip = at + 8;
+   NEXT();
+}
 fused_LOAD_VAR_INT:
    SELECT_VARIABLE();
    ints.push(loadInt(var));

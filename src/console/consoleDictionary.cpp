@@ -255,17 +255,13 @@ VariableDictionary::~VariableDictionary()
    delete hashTable;
 }
 
-U32 VariableDictionary::bucketOf(StringTableEntry name) const
-{
-   return U32(uintptr_t(name) >> 2) % U32(hashTable->size);
-}
-
 // Puts an entry at the head of its bucket (the table grows first when the
 // count then exceeds twice the bucket count).
 void VariableDictionary::link(VariableEntry* entry) const
 {
    if (++hashTable->count > hashTable->size * 2) grow();
-   U32 bucket = bucketOf(entry->name);
+   entry->nameHash = StringTable::entryHash(entry->name);
+   U32 bucket = bucketOf(entry->nameHash);
    entry->nextEntry = hashTable->data[bucket];
    hashTable->data[bucket] = entry;
    entry->inTable = true;
@@ -280,8 +276,26 @@ void VariableDictionary::absorbPending() const
 VariableEntry* VariableDictionary::lookup(StringTableEntry name)
 {
    absorbPending();
-   for (VariableEntry* walk = hashTable->data[bucketOf(name)]; walk; walk = walk->nextEntry)
+   for (VariableEntry* walk = hashTable->data[bucketOf(StringTable::entryHash(name))]; walk;
+        walk = walk->nextEntry)
       if (walk->name == name) return walk;
+   return nullptr;
+}
+
+VariableEntry* VariableDictionary::lookupText(const char* text, U32 length)
+{
+   absorbPending();
+   const U32 hash = StringTable::textHash(text, length);
+   for (VariableEntry* walk = hashTable->data[bucketOf(hash)]; walk; walk = walk->nextEntry)
+   {
+      if (walk->nameHash != hash) continue;
+      // Names are mostly spelled as they were first interned: the exact
+      // comparison first.
+      const char* name = walk->name;
+      if ((std::memcmp(name, text, length) == 0 || strncasecmp(name, text, length) == 0) &&
+          name[length] == 0)
+         return walk;
+   }
    return nullptr;
 }
 
@@ -298,7 +312,7 @@ void VariableDictionary::grow() const
    std::fill(hashTable->data.begin(), hashTable->data.end(), nullptr);
    for (VariableEntry* entry : entries)
    {
-      U32 bucket = bucketOf(entry->name);
+      U32 bucket = bucketOf(entry->nameHash);
       entry->nextEntry = hashTable->data[bucket];
       hashTable->data[bucket] = entry;
    }
@@ -312,13 +326,57 @@ VariableEntry* VariableDictionary::add(StringTableEntry name)
    return entry;
 }
 
+VariableEntry* VariableDictionary::element(StringTableEntry array, S32 index) const
+{
+   for (const HashTableData::ArrayElements& elements : hashTable->arrays)
+      if (elements.array == array)
+         return U32(index) < elements.byIndex.size() ? elements.byIndex[U32(index)] : nullptr;
+   return nullptr;
+}
+
+void VariableDictionary::rememberElement(StringTableEntry array, S32 index, VariableEntry* entry)
+{
+   // A few arrays, each held densely: an index far past what is remembered
+   // (a sparse array, a negative index) is looked up by name each time.
+   constexpr size_t MaxArrays = 8, Slack = 64;
+   std::vector<HashTableData::ArrayElements>& arrays = hashTable->arrays;
+   auto elements = std::find_if(arrays.begin(), arrays.end(),
+                                [&](const HashTableData::ArrayElements& e) { return e.array == array; });
+   if (elements == arrays.end())
+   {
+      if (arrays.size() >= MaxArrays) return;
+      elements = arrays.insert(arrays.end(), {array, 0, {}});
+   }
+   const size_t limit = 2 * size_t(elements->remembered) + Slack;
+   if (index < 0 || size_t(index) >= limit) return;
+   std::vector<VariableEntry*>& byIndex = elements->byIndex;
+   if (size_t(index) >= byIndex.size())
+      byIndex.resize(std::min(limit, std::max(size_t(index) + 1, byIndex.size() * 2)), nullptr);
+   if (!byIndex[size_t(index)]) elements->remembered++;
+   byIndex[size_t(index)] = entry;
+}
+
+void VariableDictionary::forgetElements() const
+{
+   hashTable->arrays.clear();
+}
+
+VariableEntry* VariableDictionary::addText(const char* text, U32 length)
+{
+   if (VariableEntry* existing = lookupText(text, length)) return existing;
+   VariableEntry* entry = VariableEntry::create(StringTable::insert(text));
+   link(entry);
+   return entry;
+}
+
 void VariableDictionary::remove(VariableEntry* entry)
 {
    absorbPending();
-   for (VariableEntry** link = &hashTable->data[bucketOf(entry->name)]; *link;
+   for (VariableEntry** link = &hashTable->data[bucketOf(entry->nameHash)]; *link;
         link = &(*link)->nextEntry)
       if (*link == entry)
       {
+         forgetElements();
          *link = entry->nextEntry;
          hashTable->count--;
          if (Con::evalState().currentVariable == entry) Con::evalState().currentVariable = nullptr;
@@ -337,6 +395,7 @@ void VariableDictionary::remove(StringTableEntry name)
 // the table's own entries go back to the spares.
 void VariableDictionary::freeEntries()
 {
+   forgetElements();
    HashTableData& table = *hashTable;
    table.pending = nullptr;
    table.pendingCount = 0;

@@ -200,6 +200,7 @@ public:
    StringTableEntry name = nullptr; // '$' or '%' included
    VariableEntry* nextEntry = nullptr;
    S32 type = TypeInternalString;
+   U32 nameHash = 0; // StringTable::entryHash of name, set as it joins a table
    char* sval; // owned unless it is the shared empty text
    U32 ival = 0; // for a float, getIntValue truncates fval instead
    // The float value, a single-precision number (each store narrows it),
@@ -306,6 +307,16 @@ public:
       Vector<VariableEntry*> data;
       VariableEntry** pending = nullptr; // the owning run's slots
       U32 pendingCount = 0;
+      // The variables the elements of arrays named (see element): per array,
+      // by index, dense from 0 (an array walked by index reads its entries
+      // in order). Emptied whenever the table loses a variable.
+      struct ArrayElements
+      {
+         StringTableEntry array;
+         U32 remembered; // entries set
+         std::vector<VariableEntry*> byIndex;
+      };
+      std::vector<ArrayElements> arrays;
    };
 
    VariableDictionary();
@@ -325,13 +336,24 @@ public:
 
    VariableEntry* lookup(StringTableEntry name);
    VariableEntry* add(StringTableEntry name);
+   // The variable named by the first length bytes of text, which end there
+   // (a name built at run time, not interned: no trip to the string table
+   // unless a new variable is made); letter case does not matter.
+   VariableEntry* lookupText(const char* text, U32 length);
+   VariableEntry* addText(const char* text, U32 length);
+   // The variable an array's element with an integer index names (the
+   // array's name followed by the index's digits), as remembered by
+   // rememberElement since the table last lost a variable; null when not.
+   // An array walked by index finds its variables without building names.
+   VariableEntry* element(StringTableEntry array, S32 index) const;
+   void rememberElement(StringTableEntry array, S32 index, VariableEntry* entry);
    void remove(VariableEntry* entry);
    void remove(StringTableEntry name);
    void reset();
    // reset without telling the interpreter: for a frame nothing refers to.
    void empty()
    {
-      if (hashTable->count || hashTable->size != InitialBucketCount)
+      if (hashTable->count || hashTable->size != InitialBucketCount || !hashTable->arrays.empty())
          return emptyTable();
       // Only pending entries (slot storage, see LocalSlots): nothing to free.
       hashTable->pending = nullptr;
@@ -380,7 +402,13 @@ public:
 
 private:
    void emptyTable();
-   U32 bucketOf(StringTableEntry name) const;
+   // Drops every remembered element (their variables may go).
+   void forgetElements() const;
+   U32 bucketOf(U32 nameHash) const
+   {
+      // The hash's high bits scaled to the bucket count: no division.
+      return U32((U64(nameHash) * U32(hashTable->size)) >> 32);
+   }
    void link(VariableEntry* entry) const;
    void absorbPending() const;
    void grow() const;

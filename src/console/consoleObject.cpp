@@ -132,7 +132,7 @@ U32 AbstractClassRep::getNetClassBitSize(U32 group, U32 type)
    return group < NetClassGroupsCount && type < NetClassTypesCount ? gClassBitSize[group][type] : 0;
 }
 
-const FieldDescriptor* AbstractClassRep::findField(StringTableEntry name) const
+const FieldDescriptor* AbstractClassRep::findListedField(StringTableEntry name) const
 {
    for (const FieldDescriptor& field : mFieldList)
       if (field.pFieldname == name)
@@ -195,6 +195,9 @@ void AbstractClassRep::initializeClasses()
       rep->initClass();
       rep->mFieldList = ConsoleObject::fieldList();
       ConsoleObject::fieldList().clear();
+      rep->mFieldFilter = 0;
+      for (const FieldDescriptor& field : rep->mFieldList)
+         rep->mFieldFilter |= fieldFilterBit(field.pFieldname);
    }
    numberNetClasses();
    initialized = true;

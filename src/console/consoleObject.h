@@ -212,8 +212,13 @@ public:
    Namespace* getNameSpace() const { return mNamespace; }
    AbstractClassRep* getParentClass() const { return parentClass; }
    S32 getClassId(U32 group) const { return mClassId[group]; }
-   // The field of that interned name (compared by address), or null.
-   const FieldDescriptor* findField(StringTableEntry name) const;
+   // The field of that interned name (compared by address), or null. A
+   // dynamic field's name (most names asked for) is mostly turned away by
+   // the class's field filter, without a walk over the list.
+   const FieldDescriptor* findField(StringTableEntry name) const
+   {
+      return mFieldFilter & fieldFilterBit(name) ? findListedField(name) : nullptr;
+   }
    // True when this class or one of its parents is rep.
    bool isClass(const AbstractClassRep* rep) const;
 
@@ -232,6 +237,14 @@ protected:
    void linkToParentNamespace();
 
 private:
+   // One bit per field name, by its address (set in initializeClasses).
+   static U64 fieldFilterBit(StringTableEntry name)
+   {
+      return U64(1) << ((reinterpret_cast<uintptr_t>(name) >> 3) * 0x9E3779B97F4A7C15ull >> 58);
+   }
+   const FieldDescriptor* findListedField(StringTableEntry name) const;
+
+   U64 mFieldFilter = 0; // the bits of every field's name
    static AbstractClassRep* classLinkList;
    static bool initialized;
    static void numberNetClasses();

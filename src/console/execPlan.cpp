@@ -137,7 +137,7 @@ const bool* fusedRunStarts()
    {
       std::array<bool, OP_COUNT> table{};
       for (U32 opcode : {OP_PUSH_FLOAT_CONST, OP_FLOAT_TO_STRING, OP_INT_TO_STRING,
-                         OP_SELECT_VAR, OP_SELECT_VAR_CREATE})
+                         OP_SELECT_VAR, OP_SELECT_VAR_CREATE, OP_PUSH_IDENT_CONST})
          table[opcode] = true;
       for (U32 opcode = OP_FLOAT_EQ; opcode <= OP_FLOAT_NE; opcode++)
          table[opcode] = true;
@@ -327,6 +327,15 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
       const U32 next = joined(1);
       return isSelect(next) || next == OP_PUSH_FLOAT_CONST
                  ? frameRunHandler(handlerAt(block, ip + 1, record, runStarts))
+                 : opcode;
+   }
+   if (opcode == OP_PUSH_IDENT_CONST)
+   {
+      const U32 select = joined(7);
+      return joined(2) == OP_STRING_ADVANCE && isSelect(joined(3)) &&
+                     joined(5) == OP_LOAD_VAR_STRING && joined(6) == OP_STRING_REWIND &&
+                     (select == OP_SELECT_VAR_INDEXED || select == OP_SELECT_VAR_INDEXED_CREATE)
+                 ? FUSED_INDEXED_VAR
                  : opcode;
    }
    if (opcode == OP_FLOAT_TO_STRING && joined(1) == OP_RETURN)

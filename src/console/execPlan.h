@@ -173,7 +173,10 @@ struct FunctionCallSite
    X(FRAME_VAR_ARG)       /* PUSH_ARG_FRAME, then the run of VAR_ARG (the same */                  \
    X(FRAME_VAR_ARG_CALL)  /*    with VAR_ARG_CALL, CONST_ARG and */                                \
    X(FRAME_CONST_ARG)     /*    CONST_ARG_CALL: a call's first argument) */                        \
-   X(FRAME_CONST_ARG_CALL)
+   X(FRAME_CONST_ARG_CALL)                                                                         \
+   X(INDEXED_VAR)         /* PUSH_IDENT_CONST a; STRING_ADVANCE; SELECT_VAR[_CREATE] */            \
+                          /*    v; LOAD_VAR_STRING; STRING_REWIND; */                              \
+                          /*    SELECT_VAR_INDEXED[_CREATE] (a[v]) */
 
 enum FusedInstruction : U32
 {

@@ -163,6 +163,28 @@ public:
    }
    void rewind();
    void rewindTerminate();
+   // Whether an advance has room on the start stack.
+   bool canAdvance() const { return mStartStackSize < MaxStackDepth; }
+   // The current string becomes head followed by it, as setting head,
+   // advancing, setting the current string and rewinding would leave it
+   // (an indexed variable's name: the array's name, then the index).
+   void prependText(const char* head, U32 headLength)
+   {
+      if (mTextPending)
+      {
+         reserve(mStart + headLength + PendingTextRoom + 2);
+         mLen = Compiler::formatInt(mBuffer + mStart + headLength, S32(mPlainInt));
+         mTextPending = false;
+      }
+      else
+      {
+         reserve(mStart + headLength + mLen + 2);
+         std::memmove(mBuffer + mStart + headLength, mBuffer + mStart, mLen + 1);
+      }
+      std::memcpy(mBuffer + mStart, head, headLength);
+      mLen += headLength;
+      mPlainInt = NoPlainInt;
+   }
    // Case-blind comparison of the string before the last advance with the
    // current one; the current string becomes empty.
    bool compare();

@@ -242,6 +242,17 @@ U32 StringTable::hashStringN(const char* text, S32 length)
    return hash;
 }
 
+U32 StringTable::textHash(const char* text, U32 length)
+{
+   return bucketHash(text, length);
+}
+
+U32 StringTable::entryHash(StringTableEntry entry)
+{
+   // The node is carved right before its text (addN).
+   return (reinterpret_cast<const Node*>(entry) - 1)->hash;
+}
+
 StringTableEntry StringTable::insert(const char* text, bool caseSensitive)
 {
    if (!text)

@@ -38,6 +38,15 @@ public:
    static U32 hashString(const char* text);
    static U32 hashStringN(const char* text, S32 length);
 
+   // The hash the table files a text under (letter case folded): the same for
+   // every spelling of a name, and well mixed in every bit. A table of
+   // interned names that can also be asked by text (a variable's name built
+   // at run time) files its names under it.
+   static U32 textHash(const char* text, U32 length);
+   // textHash of an interned text, kept with it: entry must be one this
+   // table returned.
+   static U32 entryHash(StringTableEntry entry);
+
    static void resize(U32 newCount);
    static U32 getBucketCount();
    static U32 getEntryCount();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -79,6 +80,55 @@ TEST(VariableDictionary, TableGrowsPastTwiceItsBuckets)
    dictionary.reset();
    EXPECT_EQ(15, dictionary.getBucketCount());
    EXPECT_EQ(nullptr, dictionary.lookup(name("$grow3")));
+}
+
+// A name built at run time (an array element's) is looked up by its text:
+// found whatever its case, not interned when no variable has it, interned
+// once a variable is made for it.
+TEST(VariableDictionary, NamesBuiltAtRunTimeAreFoundByTheirText)
+{
+   VariableDictionary dictionary;
+   VariableEntry* made = dictionary.add(name("$Built::Elem12"));
+   for (const char* text : {"$Built::Elem12", "$built::elem12", "$BUILT::ELEM12"})
+      EXPECT_EQ(made, dictionary.lookupText(text, U32(std::strlen(text)))) << text;
+   const std::string longer = "$built::elem123";
+   EXPECT_EQ(nullptr, dictionary.lookupText(longer.c_str(), U32(longer.size())));
+   EXPECT_EQ(made, dictionary.lookupText(longer.c_str(), U32(longer.size() - 1)))
+       << "only the first length bytes name it";
+
+   EXPECT_EQ(nullptr, dictionary.lookupText("$neverNamedBuiltQ", 17));
+   EXPECT_EQ(nullptr, StringTable::lookup("$neverNamedBuiltQ")) << "a miss interns nothing";
+   VariableEntry* added = dictionary.addText("$NewBuilt7", 10);
+   ASSERT_NE(nullptr, added);
+   EXPECT_EQ(added, dictionary.lookup(name("$newbuilt7")));
+   EXPECT_EQ(added, dictionary.addText("$NEWBUILT7", 10));
+   EXPECT_EQ(2, dictionary.getCount());
+}
+
+// Elements remembered by array and index stay true to the variables: a
+// removed variable is not found through them, and a name reached from two
+// arrays (e12: e[12] and e1[2]) is one variable.
+TEST(VariableDictionary, RememberedElementsGoWithTheVariables)
+{
+   VariableDictionary dictionary;
+   StringTableEntry array = name("$RemElem");
+   VariableEntry* twelve = dictionary.addText("$RemElem12", 10);
+   dictionary.rememberElement(array, 12, twelve);
+   EXPECT_EQ(twelve, dictionary.element(array, 12));
+   EXPECT_EQ(nullptr, dictionary.element(array, 11));
+   EXPECT_EQ(nullptr, dictionary.element(name("$RemElem1"), 2)) << "each array remembers its own";
+
+   // Far past what is remembered, or negative: not held (looked up by name).
+   dictionary.rememberElement(array, 1000000, twelve);
+   dictionary.rememberElement(array, -1, twelve);
+   EXPECT_EQ(nullptr, dictionary.element(array, 1000000));
+   EXPECT_EQ(nullptr, dictionary.element(array, -1));
+
+   dictionary.remove(twelve);
+   EXPECT_EQ(nullptr, dictionary.element(array, 12)) << "a removed variable is forgotten";
+   dictionary.rememberElement(array, 3, dictionary.addText("$RemElem3", 9));
+   dictionary.reset();
+   EXPECT_EQ(nullptr, dictionary.element(array, 3));
 }
 
 TEST(VariableDictionary, NumbersAreCachedBesideTheText)

@@ -96,12 +96,11 @@ void freeEntry(SimFieldDictionary::Entry* entry)
 
 SimFieldDictionary::~SimFieldDictionary()
 {
-   for (U32 i = 0; mNumFields && i < HashTableSize; ++i)
-      while (Entry* entry = mHashTable[i])
+   for (U32 used = mUsedBuckets; used; used &= used - 1)
+      for (Entry*& head = mHashTable[__builtin_ctz(used)]; Entry* entry = head;)
       {
-         mHashTable[i] = entry->next;
+         head = entry->next;
          freeEntry(entry);
-         mNumFields--;
       }
 }
 
@@ -132,6 +131,7 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char* va
       return;
    }
    *walk = newEntry(slotName, value);
+   mUsedBuckets |= 1u << hashName(slotName);
    mNumFields++, mVersion++;
 }
 

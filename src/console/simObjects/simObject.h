@@ -65,6 +65,8 @@ private:
    Entry* mHashTable[HashTableSize] = {};
    U32 mNumFields = 0;
    U32 mVersion = 0;
+   U32 mUsedBuckets = 0; // bit i: bucket i has held an entry
+   static_assert(HashTableSize <= 32, "a bit for each bucket");
 };
 
 // Visits the dynamic fields: buckets 0..18, each chain from its head.
