@@ -283,20 +283,40 @@ VariableEntry* selectNamed(const char* name, U32 length, bool create)
    return entry;
 }
 
-// The same for an array's element with an integer index, whose name (length
-// bytes) is the array's followed by the index's digits: as the scope
-// remembers it, else found by its name and remembered.
-VariableEntry* selectElement(StringTableEntry array, S32 index, const char* name, U32 length,
+// The index an element's name ends in, when the variable holds a plain
+// integer (its text is the integer's digits); false for any other text.
+bool plainIndexOf(const VariableEntry* var, S32& index)
+{
+   if (!var) return false;
+   switch (var->type)
+   {
+   case VariableEntry::TypeInternalInt:
+      index = S32(var->ival);
+      return true;
+   case VariableEntry::TypeInternalFloat:
+      index = S32(var->fval);
+      return Compiler::floatIsPlainInt(var->fval);
+   case VariableEntry::TypeInternalString:
+      index = S32(var->ival);
+      return var->textIsPlainInt;
+   default:
+      return false;
+   }
+}
+
+// The variable of array[index] for an integer index, as the scope remembers
+// it; else its name (the array's, then the index's digits) is written as the
+// current string and looked up, and the element remembered.
+VariableEntry* selectElement(ScriptStringStack& text, StringTableEntry array, S32 index,
                              bool create)
 {
-   VariableDictionary* vars = scopeOf(name, create);
-   if (!vars) return nullptr;
-   if (VariableEntry* known = vars->element(array, index)) return known;
-   VariableEntry* entry = create ? vars->addText(name, length) : vars->lookupText(name, length);
-   if (entry)
-      vars->rememberElement(array, index, entry);
-   else
-      warnUndefined(name);
+   VariableDictionary* vars = array[0] == '$' ? &Con::evalState().globalVars : Con::topFrameVars();
+   if (vars)
+      if (VariableEntry* known = vars->element(array, index)) return known;
+   text.setInt(U32(index));
+   text.prependText(array, U32(std::strlen(array)));
+   VariableEntry* entry = selectNamed(text.getString(), text.getLength(), create);
+   if (entry && vars) vars->rememberElement(array, index, entry);
    return entry;
 }
 
@@ -360,6 +380,40 @@ THAUM_INTERP_INLINE void loadString(ScriptStringStack& text, VariableEntry* var)
    default:
       return text.setString(var->getStringValue());
    }
+}
+
+// The variable the current string names (SELECT_VAR_INDEXED), kept out of
+// the interpreter's loop.
+__attribute__((noinline)) VariableEntry* selectNamedByText(ScriptStringStack& text, bool create)
+{
+   return selectNamed(text.getString(), text.getLength(), create);
+}
+
+// FUSED_INDEXED_VAR's select of array[index] (index: the variable the run
+// selected). An element the frame remembers is found without its name (what
+// follows never reads it, see the plan); otherwise the name is built in
+// place, the array's name and then the index's text. Kept out of the
+// interpreter's loop, whose registers it would crowd.
+__attribute__((noinline)) VariableEntry* selectIndexed(const Run& run, U32 at,
+                                                       VariableEntry* index,
+                                                       ScriptStringStack& text)
+{
+   const StringTableEntry array = identAt(run.code, at + 1);
+   const bool create = U32(run.code[at + 7]) == OP_SELECT_VAR_INDEXED_CREATE;
+   if (!text.canAdvance())
+   {
+      // The instructions' own steps, whose advance reports the overflow.
+      text.setString(array);
+      text.advance();
+      loadString(text, index);
+      text.rewind();
+      return selectNamedByText(text, create);
+   }
+   S32 plainIndex;
+   if (array && plainIndexOf(index, plainIndex)) return selectElement(text, array, plainIndex, create);
+   loadString(text, index);
+   text.prependText(array ? array : "", array ? U32(std::strlen(array)) : 0);
+   return selectNamed(text.getString(), text.getLength(), create);
 }
 
 // The variable's text pushed as an argument (loadString, then push).
@@ -2113,12 +2167,12 @@ op_SELECT_VAR_CREATE:
    NEXT();
 op_SELECT_VAR_INDEXED:
    PUBLISH();
-   var = selectNamed(text.getString(), text.getLength(), false);
+   var = selectNamedByText(text, false);
    ADOPT();
    NEXT();
 op_SELECT_VAR_INDEXED_CREATE:
    PUBLISH();
-   var = selectNamed(text.getString(), text.getLength(), true);
+   var = selectNamedByText(text, true);
    ADOPT();
    NEXT();
 op_LOAD_VAR_INT:
@@ -2307,26 +2361,12 @@ op_DEBUG_BREAK:
 }
 
 fused_INDEXED_VAR:
-{
-   // The name is built in place: the array's name, then the index's text.
-   // Without room to advance, the instructions one by one report it.
-   if (!text.canAdvance()) goto op_PUSH_IDENT_CONST;
    SELECT_VARIABLE_AT(3);
-   loadString(text, var);
-   const StringTableEntry array = identAt(run->code, at + 1);
-   // An integer index (its text not written yet) names an element the scope
-   // may remember.
-   const bool integer = text.hasPendingText() && array;
-   const S32 index = S32(text.getPlainInt());
-   text.prependText(array ? array : "", array ? U32(std::strlen(array)) : 0);
-   const bool create = U32(run->code[at + 7]) == OP_SELECT_VAR_INDEXED_CREATE;
    PUBLISH();
-   var = integer ? selectElement(array, index, text.getString(), text.getLength(), create)
-                 : selectNamed(text.getString(), text.getLength(), create);
+   var = selectIndexed(*run, at, var, text);
    ADOPT();
    ip = at + 8;
    NEXT();
-}
 fused_LOAD_VAR_INT:
    SELECT_VARIABLE();
    ints.push(loadInt(var));

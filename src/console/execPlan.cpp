@@ -331,10 +331,18 @@ U32 handlerAt(const CodeBlock& block, U32 ip, const std::vector<bool>& record,
    }
    if (opcode == OP_PUSH_IDENT_CONST)
    {
-      const U32 select = joined(7);
+      // An element's select, when what follows never reads the current
+      // string (the element's name): a load (a text load replaces it; code
+      // writes a string before it reads one), a store of a number, or the
+      // end of an assignment of a text, which cuts it off.
+      const U32 select = joined(7), then = joined(8);
+      const bool nameUnread = then == OP_LOAD_VAR_INT || then == OP_LOAD_VAR_FLOAT ||
+                              then == OP_LOAD_VAR_STRING || then == OP_STORE_VAR_INT ||
+                              then == OP_STORE_VAR_FLOAT || then == OP_STRING_REWIND_TERMINATE;
       return joined(2) == OP_STRING_ADVANCE && isSelect(joined(3)) &&
                      joined(5) == OP_LOAD_VAR_STRING && joined(6) == OP_STRING_REWIND &&
-                     (select == OP_SELECT_VAR_INDEXED || select == OP_SELECT_VAR_INDEXED_CREATE)
+                     (select == OP_SELECT_VAR_INDEXED || select == OP_SELECT_VAR_INDEXED_CREATE) &&
+                     nameUnread
                  ? FUSED_INDEXED_VAR
                  : opcode;
    }

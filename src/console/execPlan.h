@@ -176,7 +176,8 @@ struct FunctionCallSite
    X(FRAME_CONST_ARG_CALL)                                                                         \
    X(INDEXED_VAR)         /* PUSH_IDENT_CONST a; STRING_ADVANCE; SELECT_VAR[_CREATE] */            \
                           /*    v; LOAD_VAR_STRING; STRING_REWIND; */                              \
-                          /*    SELECT_VAR_INDEXED[_CREATE] (a[v]) */
+                          /*    SELECT_VAR_INDEXED[_CREATE] (a[v]), before a */                    \
+                          /*    load, a number store or STRING_REWIND_TERMINATE */
 
 enum FusedInstruction : U32
 {
