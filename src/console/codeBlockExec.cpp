@@ -294,11 +294,18 @@ bool plainIndexOf(const VariableEntry* var, S32& index)
       index = S32(var->ival);
       return true;
    case VariableEntry::TypeInternalFloat:
+      if (!Compiler::floatIsPlainInt(var->fval)) return false;
       index = S32(var->fval);
-      return Compiler::floatIsPlainInt(var->fval);
+      return true;
    case VariableEntry::TypeInternalString:
-      index = S32(var->ival);
-      return var->textIsPlainInt;
+   {
+      // Only a text of the integer's own digits ("7", not "007").
+      const S32 value = S32(var->ival);
+      const U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+      index = value;
+      return var->textIsPlainInt &&
+             var->textLength == Compiler::decimalDigits(magnitude) + (value < 0 ? 1 : 0);
+   }
    default:
       return false;
    }
@@ -410,7 +417,8 @@ __attribute__((noinline)) VariableEntry* selectIndexed(const Run& run, U32 at,
       return selectNamedByText(text, create);
    }
    S32 plainIndex;
-   if (array && plainIndexOf(index, plainIndex)) return selectElement(text, array, plainIndex, create);
+   if (array && plainIndexOf(index, plainIndex))
+      return selectElement(text, array, plainIndex, create);
    loadString(text, index);
    text.prependText(array ? array : "", array ? U32(std::strlen(array)) : 0);
    return selectNamed(text.getString(), text.getLength(), create);

@@ -341,7 +341,8 @@ void VariableDictionary::rememberElement(StringTableEntry array, S32 index, Vari
    constexpr size_t MaxArrays = 8, Slack = 64;
    std::vector<HashTableData::ArrayElements>& arrays = hashTable->arrays;
    auto elements = std::find_if(arrays.begin(), arrays.end(),
-                                [&](const HashTableData::ArrayElements& e) { return e.array == array; });
+                                [&](const HashTableData::ArrayElements& known)
+                                { return known.array == array; });
    if (elements == arrays.end())
    {
       if (arrays.size() >= MaxArrays) return;

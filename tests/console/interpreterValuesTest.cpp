@@ -330,12 +330,19 @@ TEST_F(InterpreterValuesTest, ElementNamesAndRemovedElements)
       const char* index;
       const char* name;
    };
-   const Case cases[] = {{"7", "$idxT7"},     {"7.0", "$idxT7"},        {"-3", "$idxT-3"},
-                         {"1.5", "$idxT1.5"}, {"\"007\"", "$idxT007"}, {"\"k\"", "$idxTk"},
-                         {"1000000", "$idxT1000000"}, {"1e10", "$idxT1e+10"}};
+   const Case cases[] = {{"7", "$idxT7"},
+                         {"7.0", "$idxT7"},
+                         {"-3", "$idxT-3"},
+                         {"1.5", "$idxT1.5"},
+                         {"\"007\"", "$idxT007"},
+                         {"\"-12\"", "$idxT-12"},
+                         {"\"k\"", "$idxTk"},
+                         {"1000000", "$idxT1000000"},
+                         {"1e10", "$idxT1e+10"}};
    for (const Case& c : cases)
    {
-      eval((std::string("function idxT() { %i = ") + c.index + "; $idxT[%i] = \"set\"; return $idxT[%i]; }")
+      eval((std::string("function idxT() { %i = ") + c.index +
+            "; $idxT[%i] = \"set\"; return $idxT[%i]; }")
                .c_str());
       EXPECT_EQ("set", valueOf("idxT()")) << c.index;
       EXPECT_STREQ("set", Con::getVariable(c.name)) << c.index;
@@ -345,7 +352,8 @@ TEST_F(InterpreterValuesTest, ElementNamesAndRemovedElements)
    eval("function elemGoneT() { for (%i = 0; %i < 20; %i++) %e[%i] = %i;"
         " %r = %e[12]; %e1[2] = \"via e1\"; %r = %r @ \"|\" @ %e[12];"
         " $elemGoneT[4] = \"g\"; %r = %r @ \"|\" @ $elemGoneT[4];"
-        " deleteVariables(\"$elemGoneT*\"); for (%i = 0; %i < 3; %i++) %r = %r @ \"|\" @ $elemGoneT[4];"
+        " deleteVariables(\"$elemGoneT*\");"
+        " for (%i = 0; %i < 3; %i++) %r = %r @ \"|\" @ $elemGoneT[4];"
         " return %r; }");
    EXPECT_EQ("12|via e1|g|||", valueOf("elemGoneT()"));
 }
