@@ -235,14 +235,16 @@ TEST(ClassRep, TypedFieldsAreSetAndReadBackAsText)
    setField(&object, "weights", "1.5", "2");
    setField(&object, "weights", "9", "3"); // outside the array: no change
    setField(&object, "mode", "FAST");
-   setField(&object, "extra", "hello");
+   // An interned text keeps the spelling it was first interned with: a word
+   // no other test sets.
+   setField(&object, "extra", "helloTypedFields");
    EXPECT_EQ(42, object.count);
    EXPECT_EQ("42", field(&object, "count"));
    EXPECT_EQ("1.5", field(&object, "weights", "2"));
    EXPECT_EQ("", field(&object, "weights")); // an array needs an index
    EXPECT_EQ("", field(&object, "weights", "3"));
    EXPECT_EQ("fast", field(&object, "mode"));
-   EXPECT_EQ("hello", field(&object, "extra"));
+   EXPECT_EQ("helloTypedFields", field(&object, "extra"));
    EXPECT_EQ("", field(&object, "oldThing"));
    EXPECT_TRUE(object.setStaticField("count", "7"));
    EXPECT_EQ(7, object.count);

@@ -310,6 +310,9 @@ TEST(SimObjectNotify, WatchingMoreObjectsThanBeforeKeepsNoNewBlock)
    std::vector<std::unique_ptr<SimObject>> watched;
    for (int i = 0; i < 2000; ++i)
       watched.push_back(std::make_unique<SimObject>());
+   // The first watch of the process makes the pool of entries (whole).
+   watcher.deleteNotify(watched.front().get());
+   watcher.clearNotify(watched.front().get());
    gBlocksMade = gBlocksFreed = 0;
    gCountingBlocks = true;
    for (auto& object : watched)
