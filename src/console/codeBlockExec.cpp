@@ -249,11 +249,16 @@ void warnUndefined(const char* name)
 }
 
 // The dictionary a name's variable lives in: the globals for a '$' name,
-// else the top frame's; null (with a warning) for a local named outside a
-// function.
+// else the top frame's (null outside a function).
+VariableDictionary* dictionaryOf(const char* name)
+{
+   return name[0] == '$' ? &Con::evalState().globalVars : Con::topFrameVars();
+}
+
+// dictionaryOf, with a warning when a local is named outside a function.
 VariableDictionary* scopeOf(const char* name, bool create)
 {
-   VariableDictionary* vars = name[0] == '$' ? &Con::evalState().globalVars : Con::topFrameVars();
+   VariableDictionary* vars = dictionaryOf(name);
    if (!vars && create)
       Con::warnfWithCategory(Con::Script, "Accessing local variable in global scope... failed: %s",
                              name);
@@ -317,7 +322,7 @@ bool plainIndexOf(const VariableEntry* var, S32& index)
 VariableEntry* selectElement(ScriptStringStack& text, StringTableEntry array, S32 index,
                              bool create)
 {
-   VariableDictionary* vars = array[0] == '$' ? &Con::evalState().globalVars : Con::topFrameVars();
+   VariableDictionary* vars = dictionaryOf(array);
    if (vars)
       if (VariableEntry* known = vars->element(array, index)) return known;
    text.setInt(U32(index));

@@ -326,12 +326,20 @@ VariableEntry* VariableDictionary::add(StringTableEntry name)
    return entry;
 }
 
+VariableDictionary::HashTableData::ArrayElements* VariableDictionary::elementsOf(
+    StringTableEntry array) const
+{
+   for (HashTableData::ArrayElements& elements : hashTable->arrays)
+      if (elements.array == array)
+         return &elements;
+   return nullptr;
+}
+
 VariableEntry* VariableDictionary::element(StringTableEntry array, S32 index) const
 {
-   for (const HashTableData::ArrayElements& elements : hashTable->arrays)
-      if (elements.array == array)
-         return U32(index) < elements.byIndex.size() ? elements.byIndex[U32(index)] : nullptr;
-   return nullptr;
+   const HashTableData::ArrayElements* elements = elementsOf(array);
+   return elements && U32(index) < elements->byIndex.size() ? elements->byIndex[U32(index)]
+                                                             : nullptr;
 }
 
 void VariableDictionary::rememberElement(StringTableEntry array, S32 index, VariableEntry* entry)
@@ -339,14 +347,12 @@ void VariableDictionary::rememberElement(StringTableEntry array, S32 index, Vari
    // A few arrays, each held densely: an index far past what is remembered
    // (a sparse array, a negative index) is looked up by name each time.
    constexpr size_t MaxArrays = 8, Slack = 64;
-   std::vector<HashTableData::ArrayElements>& arrays = hashTable->arrays;
-   auto elements = std::find_if(arrays.begin(), arrays.end(),
-                                [&](const HashTableData::ArrayElements& known)
-                                { return known.array == array; });
-   if (elements == arrays.end())
+   HashTableData::ArrayElements* elements = elementsOf(array);
+   if (!elements)
    {
+      std::vector<HashTableData::ArrayElements>& arrays = hashTable->arrays;
       if (arrays.size() >= MaxArrays) return;
-      elements = arrays.insert(arrays.end(), {array, 0, {}});
+      elements = &arrays.emplace_back(HashTableData::ArrayElements{array, 0, {}});
    }
    const size_t limit = 2 * size_t(elements->remembered) + Slack;
    if (index < 0 || size_t(index) >= limit) return;

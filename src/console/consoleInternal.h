@@ -404,6 +404,8 @@ private:
    void emptyTable();
    // Drops every remembered element (their variables may go).
    void forgetElements() const;
+   // The remembered elements of an array, or null.
+   HashTableData::ArrayElements* elementsOf(StringTableEntry array) const;
    U32 bucketOf(U32 nameHash) const
    {
       // The hash's high bits scaled to the bucket count: no division.
