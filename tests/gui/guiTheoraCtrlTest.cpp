@@ -154,6 +154,9 @@ TEST_F(GuiTheoraCtrlTest, StopEndsTheVideoAndLoopStartsItAgain)
    // With loop the next draw shows the frame uploaded last and starts the
    // file over.
    mCtrl->setDataField(StringTable::insert("loop"), nullptr, "1");
+   // The file played again holds at a gate, so that it still plays when
+   // asked (with the gate open its thread may run through it at once).
+   mClock.setLimit(mClock.ticks() + 150);
    const std::unique_ptr<GBitmap> shot = render();
    EXPECT_TRUE(closeTo(glPixel(*shot, 16, 48), ColorI(254, 0, 0), 3));
    EXPECT_TRUE(mCtrl->getTheoraTexture().isPlaying());
