@@ -47,10 +47,10 @@ GFXGLDevice* benchGLDevice()
    return bench.device;
 }
 
-BenchScene::BenchScene(U32 targetSide, U32 width, U32 height, ColorI (*colour)(U32 x, U32 y))
-    : device(benchGLDevice()), side(targetSide)
+BenchScene::BenchScene(U32 frameWidth, U32 frameHeight, U32 width, U32 height, ColorI (*colour)(U32 x, U32 y))
+    : device(benchGLDevice()), targetWidth(frameWidth), targetHeight(frameHeight)
 {
-   target = GFXTexHandle(side, side, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
+   target = GFXTexHandle(targetWidth, targetHeight, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile);
    GBitmap* bitmap = new GBitmap(width, height, false, GFXFormatR8G8B8A8);
    for (U32 y = 0; y < height; ++y)
       for (U32 x = 0; x < width; ++x)
@@ -60,7 +60,7 @@ BenchScene::BenchScene(U32 targetSide, U32 width, U32 height, ColorI (*colour)(U
    // that never was read back several times slower than into one that was,
    // so every scene starts from the same state whatever ran before.
    {
-      std::vector<U8> pixels(side * side * 4);
+      std::vector<U8> pixels(size_t(targetWidth) * targetHeight * 4);
       glGetTextureImage(static_cast<GFXGLTextureObject*>(target.get())->getGLName(), 0, GL_RGBA,
                         GL_UNSIGNED_BYTE, GLsizei(pixels.size()), pixels.data());
    }
@@ -75,7 +75,7 @@ BenchScene::~BenchScene()
 void BenchScene::begin()
 {
    device->setRenderTarget(target);
-   device->setClipRect(RectI(0, 0, S32(side), S32(side)));
+   device->setClipRect(RectI(0, 0, S32(targetWidth), S32(targetHeight)));
    device->clear(GFXDevice::ClearTarget, ColorI(0, 0, 0), 1.0f, 0);
    device->setupFixedFunction2D();
    device->setRenderState(GFXRSZEnable, 0);

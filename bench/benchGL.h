@@ -21,7 +21,8 @@ GFXGLDevice* benchGLDevice();
 // calls this before it starts.
 void useClientHeap();
 
-// A frame's place on the benchmarks' device: a square RGBA render target
+// A frame's place on the benchmarks' device: an RGBA render target (square,
+// or of the screen's size, where the back buffer's depth buffer serves it)
 // and a static RGBA texture of width x height texels, each the colour of its
 // place (both released with the scene).
 struct BenchScene
@@ -29,9 +30,13 @@ struct BenchScene
    GFXGLDevice* device = nullptr;
    GFXTexHandle target;
    GFXTexHandle texture;
-   U32 side = 0;
+   U32 targetWidth = 0, targetHeight = 0;
 
-   BenchScene(U32 targetSide, U32 width, U32 height, ColorI (*colour)(U32 x, U32 y));
+   BenchScene(U32 targetSide, U32 width, U32 height, ColorI (*colour)(U32 x, U32 y))
+       : BenchScene(targetSide, targetSide, width, height, colour)
+   {
+   }
+   BenchScene(U32 frameWidth, U32 frameHeight, U32 width, U32 height, ColorI (*colour)(U32 x, U32 y));
    ~BenchScene();
    // Draws into the target from here on: cleared to black, the screen
    // drawing's states, depth testing off.

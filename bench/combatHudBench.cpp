@@ -1,24 +1,37 @@
 // The battle screen's cost of its heads-up display: one frame at 1024 x 768
 // on the OpenGL device (Mesa's llvmpipe; run headless with
-// SDL_VIDEODRIVER=offscreen) of a stand-in battle view (a full-screen
-// picture) alone, and with the whole combat display "GUI_Combat" over it:
-// the squad field showing 8 squads, 200 lines in the battle chat, the main
-// panel, its tiles and every other panel as the root frame builds them,
-// with the pictures of the project's generators. The chat shows its tab
-// (the dialogue tab, as without a chat connection) with the lines on it,
-// and each squad button its portrait. Each frame draws into a
-// render target and ends with glFinish; the two alternate frame by frame on
-// one device and their medians are compared. Goal: the display's frame at
-// most 1.25 times the view's alone.
+// SDL_VIDEODRIVER=offscreen) of the battle view alone, and with the whole
+// combat display "GUI_Combat" over it: the squad field showing 8 squads,
+// 200 lines in the battle chat, the main panel, its tiles and every other
+// panel as the root frame builds them, with the pictures of the project's
+// generators. The battle view is the game's: the generated test terrain
+// (the streamed terrain with its clip map, through the game's materials and
+// shaders), a sky with two cloud layers and ground fog, and two armies of
+// 8 squads of 6 soldiers facing each other, seen from the strategy
+// camera's height. The chat shows its tab (the dialogue tab, as without a
+// chat connection) with the lines on it, and each squad button its
+// portrait. Each frame draws into a render target and ends with glFinish;
+// the two alternate frame by frame on one device and their medians are
+// compared. Goal: the display's frame at most 1.25 times the view's alone.
+// The display's own cost in milliseconds is printed beside it.
 #include "benchGL.h"
+#include "benchOutdoor.h"
 #include "benchSummary.h"
 #include "benchTiming.h"
 #include "squadBenchWorld.h"
 
+#include "game/objects/tsStatic.h"
+#include "core/bitStream.h"
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gui/controls/guiBitmapCtrl.h"
 #include "gui/core/guiCanvas.h"
+#include "math/mMathFn.h"
+#include "math/mathUtils.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRoot.h"
+#include "stormgild/ambience/worldProps.h"
+#include "terrain/sun.h"
+#include "terrain/terrData.h"
 #include "stormgild/gui/combat/guiFrameCombat.h"
 #include "stormgild/gui/combat/guiSquadButton.h"
 #include "stormgild/utility/languageParser.h"
@@ -28,8 +41,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -39,18 +55,84 @@ constexpr S32 Height = 768;
 constexpr S32 Squads = 8;
 constexpr S32 ChatLines = 200;
 constexpr double Goal = 1.25;
+constexpr S32 SquadsASide = 8;
+constexpr S32 SoldiersASquad = 6;
 const char* const Generators[] = {"makeCombatHudArt.py", "makeCombatRootArt.py", "makeBuildingFieldArt.py",
                                   "makeVictoryBarArt.py", "makeTrainingBubbleArt.py",
-                                  "makeHeroPanelArt.py"};
+                                  "makeHeroPanelArt.py", "makeSoldier.py", "makeBattleProps.py"};
+
+// A client's copy of an object, as ghosting makes it.
+template <typename Object>
+class ClientCopy : public Object
+{
+public:
+   ClientCopy() { this->mNetFlags |= NetObject::IsGhost; }
+};
+
+// The client's copy of a host object, made and filled from the host's
+// whole update as ghosting does; null when it was refused.
+template <typename Object>
+SimObject* clientCopyOf(Object* host)
+{
+   std::vector<U8> bytes(1 << 16);
+   BitStream out(bytes.data(), S32(bytes.size()));
+   host->packUpdate(nullptr, ~0u, &out);
+   BitStream in(bytes.data(), S32(bytes.size()));
+   auto* copy = new ClientCopy<Object>;
+   copy->unpackUpdate(nullptr, &in);
+   if (in.hasError() || !copy->registerObject())
+   {
+      delete copy;
+      return nullptr;
+   }
+   return copy;
+}
+
+// A mission object's client copy, for the classes of a battle mission.
+SimObject* clientCopyOf(SimObject* host)
+{
+   if (auto* sun = dynamic_cast<Sun*>(host))
+      return clientCopyOf(sun);
+   if (auto* terrain = dynamic_cast<TerrainBlock*>(host))
+      return clientCopyOf(terrain);
+   if (auto* trees = dynamic_cast<fxTreeReplicator*>(host))
+      return clientCopyOf(trees);
+   return nullptr;
+}
+
+// The client scene of the battle while it is built and drawn: a graph of
+// its own, so that another benchmark's client objects take no part.
+class UsingScene
+{
+public:
+   UsingScene(SceneGraph* graph, SceneRoot* root) : mGraph(gClientSceneGraph), mRoot(gClientSceneRoot)
+   {
+      gClientSceneGraph = graph;
+      gClientSceneRoot = root;
+   }
+   ~UsingScene()
+   {
+      gClientSceneGraph = mGraph;
+      gClientSceneRoot = mRoot;
+   }
+
+private:
+   SceneGraph* mGraph;
+   SceneRoot* mRoot;
+};
 
 struct HudScreen
 {
    std::unique_ptr<BenchScene> scene;
    std::vector<SimObjectPtr<SimObject>> objects;
    SimObjectPtr<GuiCanvas> canvas;
-   SimObjectPtr<GuiBitmapCtrl> view;
+   SimObjectPtr<BenchView> view;
+   std::unique_ptr<SceneGraph> graph;
+   std::unique_ptr<SceneRoot> root;
+   std::vector<SimObjectPtr<SimObject>> battle;
    SimObjectPtr<Thaumarchs::GuiFrameCombat> frame;
    bool ready = false;
+   CameraSetup camera;
 
    HudScreen()
    {
@@ -79,14 +161,15 @@ struct HudScreen
       mode.width = Width;
       mode.height = Height;
       device->setVideoMode(mode);
-      scene = std::make_unique<BenchScene>(U32(Width), 4, 4, [](U32 x, U32 y) { return ColorI(U8(x * 60), U8(y * 60), 90, 255); });
+      scene = std::make_unique<BenchScene>(U32(Width), U32(Height), 4, 4, [](U32 x, U32 y) { return ColorI(U8(x * 60), U8(y * 60), 90, 255); });
       makeProfiles();
+      makeBattle();
       makeScreen();
       showSquads();
       fillChat();
       if (view)
          view->preRender(); // lays the chat's lines out
-      ready = frame && frame->getSquadField() && frame->getSquadField()->getButtonCount() == U32(Squads) &&
+      ready = battle.size() == 3 + 2 * SquadsASide * SoldiersASquad && frame && frame->getSquadField() && frame->getSquadField()->getButtonCount() == U32(Squads) &&
               chatLinesShown() >= ChatLines;
       if (!ready)
          std::fprintf(stderr, "combat display bench: the display was not built\n");
@@ -106,6 +189,107 @@ struct HudScreen
                     "new GuiControlProfile(xGuiSolidProfile);");
    }
 
+   // The battle's client scene: the game's materials, the shipped mission
+   // Glade (its sun, its flat terrain ten units up, its 30 trees within 40
+   // units of the middle) as the client has it, and two armies facing each
+   // other in the middle, each squad 2 rows of 3 soldiers, the armies 16
+   // units apart. The camera is the strategy camera at its pitch (60
+   // degrees down), 30 units above the ground, looking at the middle.
+   void makeBattle()
+   {
+      const std::string data = std::string(THAUM_FIXTURES) + "/../../data/vexa/";
+      std::error_code failed;
+      std::filesystem::create_directories("vexa/data/shapes/battle", failed);
+      std::filesystem::copy(data + "shaders", "vexa/shaders",
+                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                            failed);
+      // The game's soldier, written by its generator under "common".
+      for (const char* file : {"soldier.dts", "soldier_body.png", "soldier_glow.png"})
+         if (!failed)
+            std::filesystem::copy_file(std::string("common/shapes/") + file,
+                                       std::string("vexa/data/shapes/battle/") + file,
+                                       std::filesystem::copy_options::overwrite_existing, failed);
+      // The game's materials and the terrain's texture blender, as the
+      // client runs them before a battle.
+      const std::string materials = failed ? std::string()
+                                           : fileText(data + "client/materials.cs") +
+                                                 fileText(data + "client/outdoor/terrain.cs");
+      const std::string mission = failed ? std::string() : fileText(data + "data/missions/glade.cs");
+      if (materials.empty() || mission.empty())
+      {
+         std::fprintf(stderr, "combat display bench: the game's materials, mission or soldier were not found\n");
+         return;
+      }
+      const char* paths[] = {"vexa"};
+      ResourceManager->setModPaths(1, paths); // finds the files written
+      ResourceManager->registerExtension(".ter", constructTerrainFile);
+      Con::setVariable("$Game::Path", "vexa");
+      Con::evaluate(materials.c_str(), false, "vexa/client/materials.cs");
+
+      graph = std::make_unique<SceneGraph>(true);
+      root = std::make_unique<SceneRoot>();
+      const UsingScene using_(graph.get(), root.get());
+      graph->addObjectToScene(root.get());
+      // The mission's objects, made as the host makes them, and their client
+      // copies; the host's go again (the client's scene is what is drawn).
+      Con::evaluate(mission.c_str(), false, "vexa/data/missions/glade.cs");
+      auto* group = dynamic_cast<SimGroup*>(Sim::findObject("MissionGroup"));
+      TerrainBlock* terrain = nullptr;
+      for (U32 i = 0; group && i < group->size(); ++i)
+         if (SimObject* copy = clientCopyOf(group->at(i)))
+         {
+            battle.emplace_back(copy);
+            terrain = terrain ? terrain : dynamic_cast<TerrainBlock*>(copy);
+         }
+      if (group)
+         group->deleteObject();
+      // The client places its trees once the mission is in, as the battle's
+      // loading does.
+      Con::executef(1, "StartClientTreeReplication");
+      if (!terrain || battle.size() != 3)
+      {
+         std::fprintf(stderr, "combat display bench: the mission was not made\n");
+         return;
+      }
+      const Point3F corner = terrain->getPosition();
+      const auto ground = [&](F32 x, F32 y) {
+         F32 height = 0.0f;
+         return terrain->getHeight(Point2F(x - corner.x, y - corner.y), &height) ? height : 0.0f;
+      };
+      constexpr F32 Apart = 16.0f;
+      for (S32 side = 0; side < 2; ++side)
+         for (S32 squad = 0; squad < SquadsASide; ++squad)
+            for (S32 soldier = 0; soldier < SoldiersASquad; ++soldier)
+            {
+               const F32 x = 8.0f * (F32(squad) - 3.5f) + 1.5f * F32(soldier % 3 - 1);
+               const F32 y = (side ? 0.5f : -0.5f) * Apart + (side ? 1.5f : -1.5f) * F32(soldier / 3);
+               auto* figure = new ClientCopy<TSStatic>;
+               figure->setDataField(StringTable::insert("shapeName"), nullptr, "vexa/data/shapes/battle/soldier.dts");
+               MatrixF at(EulerF(0.0f, 0.0f, side ? M_PI_F : 0.0f));
+               at.setPosition(Point3F(x, y, ground(x, y)));
+               figure->setTransform(at);
+               if (!figure->registerObject())
+                  return;
+               battle.emplace_back(figure);
+            }
+      constexpr F32 Above = 30.0f;
+      const Point3F look(0.0f, 0.0f, ground(0.0f, 0.0f));
+      const Point3F eye(0.0f, -Above / std::tan(mDegToRad(60.0f)), look.z + Above);
+      Point3F forward = look - eye;
+      forward.normalize();
+      matrixFromDirection(camera.cameraMatrix, forward);
+      camera.cameraMatrix.setPosition(eye);
+      camera.nearPlane = 0.5f;
+      camera.farPlane = 800.0f;
+      camera.fov = mDegToRad(90.0f);
+   }
+
+   static std::string fileText(const std::string& path)
+   {
+      std::ifstream in(path);
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+   }
+
    // The canvas holds the view, the view the root frame.
    void makeScreen()
    {
@@ -114,9 +298,9 @@ struct HudScreen
          return;
       Canvas = canvas;
       canvas->setExtent(Point2I(Width, Height));
-      view = new GuiBitmapCtrl;
-      view->setBitmap("vexa/client/gui/combat/images/main_panel_extend");
+      view = new BenchView;
       view->setExtent(Point2I(Width, Height));
+      view->camera = camera;
       if (!view->registerObject("PlayGui"))
          return;
       canvas->setContent(view);
@@ -187,6 +371,14 @@ struct HudScreen
             (*object)->deleteObject();
       if (canvas)
          canvas->deleteObject();
+      {
+         const UsingScene using_(graph.get(), root.get());
+         for (auto object = battle.rbegin(); object != battle.rend(); ++object)
+            if (*object)
+               (*object)->deleteObject();
+         if (graph && root)
+            graph->removeObjectFromScene(root.get());
+      }
       scene.reset();
    }
 
@@ -195,8 +387,10 @@ struct HudScreen
       frame->setVisible(hud);
       // The canvas's frame: the pre-render pass (text laid out again where it
       // changed), then the drawing.
+      const UsingScene using_(graph.get(), root.get());
       view->preRender();
       scene->begin();
+      scene->device->clear(GFXDevice::ClearZBuffer | GFXDevice::ClearStencil, ColorI(0, 0, 0), 1.0f, 0);
       {
          // Texts that follow one another are drawn together, as the canvas
          // draws its layers.
@@ -227,22 +421,32 @@ void BM_CombatDisplayFrameOverTheViewAlone(benchmark::State& state)
    // The first frames load the pictures and compile the driver's shaders.
    screen.draw(true);
    screen.draw(false);
-   std::vector<double> withHud, viewAlone;
+   // Each frame's time, and the drawing thread's processor time in it (the
+   // driver's own work for each draw runs there; its rasteriser threads
+   // share the rest).
+   std::vector<double> withHud, viewAlone, hudThread, viewThread;
+   const auto measure = [&](bool hud, std::vector<double>& wall, std::vector<double>& thread) {
+      const double start = benchThreadSeconds();
+      wall.push_back(benchSecondsOf([&] { screen.draw(hud); }) * 1000.0);
+      thread.push_back((benchThreadSeconds() - start) * 1000.0);
+   };
    for (auto _ : state)
    {
-      withHud.push_back(benchSecondsOf([&] { screen.draw(true); }) * 1000.0);
-      viewAlone.push_back(benchSecondsOf([&] { screen.draw(false); }) * 1000.0);
+      measure(true, withHud, hudThread);
+      measure(false, viewAlone, viewThread);
    }
    const double a = benchMedian(withHud), b = benchMedian(viewAlone);
    const double ratio = b > 0 ? a / b : 0.0;
+   const double added = benchMedian(hudThread) - benchMedian(viewThread);
    state.counters["hud_ms"] = a;
    state.counters["view_ms"] = b;
    state.counters["ratio"] = ratio;
-   char line[200];
+   state.counters["hud_thread_ms"] = added;
+   char line[240];
    std::snprintf(line, sizeof line,
-                 "combat display at 1024 x 768 (8 squads, 200 chat lines): %.2f ms, view alone %.2f ms, "
-                 "ratio %.2f (goal %.2f)",
-                 a, b, ratio, Goal);
+                 "combat display at 1024 x 768 (8 squads, 200 chat lines) over the battle: %.2f ms, battle view "
+                 "alone %.2f ms, ratio %.2f (goal %.2f); the display's drawing-thread time %.2f ms",
+                 a, b, ratio, Goal, added);
    std::printf("%s\n", line);
    setSummaryLine("combat display", line);
 }

@@ -9,6 +9,7 @@
 // driver's rasteriser threads).
 // Build with -DTHAUM_BENCH=ON; run build/.../thaumarchs_bench.
 #include "benchGL.h"
+#include "benchOutdoor.h"
 #include "benchSummary.h"
 
 #include "console/console.h"
@@ -42,20 +43,6 @@ namespace
 constexpr U32 Width = 1024, Height = 768;
 constexpr U32 FramesPerIteration = 20;
 
-
-class BenchView : public GuiTSCtrl
-{
-public:
-   typedef GuiTSCtrl Parent;
-   DECLARE_CONOBJECT(BenchView);
-   bool queryCamera(CameraSetup& query) override
-   {
-      query = camera;
-      return true;
-   }
-   CameraSetup camera;
-};
-IMPLEMENT_CONOBJECT(BenchView);
 
 class BenchSky : public Sky
 {
