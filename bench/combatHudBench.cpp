@@ -4,16 +4,16 @@
 // combat display "GUI_Combat" over it: the squad field showing 8 squads,
 // 200 lines in the battle chat, the main panel, its tiles and every other
 // panel as the root frame builds them, with the pictures of the project's
-// generators. The battle view is the game's: the generated test terrain
-// (the streamed terrain with its clip map, through the game's materials and
-// shaders), a sky with two cloud layers and ground fog, and two armies of
-// 8 squads of 6 soldiers facing each other, seen from the strategy
-// camera's height. The chat shows its tab (the dialogue tab, as without a
+// generators. The battle view is the game's: the shipped mission Glade (its
+// sun, its terrain, its trees) as the client has it, and two armies of 8
+// squads of 6 of the game's soldiers facing each other, seen from the
+// strategy camera. The chat shows its tab (the dialogue tab, as without a
 // chat connection) with the lines on it, and each squad button its
-// portrait. Each frame draws into a render target and ends with glFinish;
-// the two alternate frame by frame on one device and their medians are
-// compared. Goal: the display's frame at most 1.25 times the view's alone.
-// The display's own cost in milliseconds is printed beside it.
+// portrait. Each frame draws into a render target of the screen's size and
+// ends with glFinish; the two alternate frame by frame on one device and
+// their medians are compared. Goal: the display's frame at most 1.25 times
+// the view's alone. The drawing thread's added time is printed beside it:
+// on llvmpipe the driver's own work for each draw runs there.
 #include "benchGL.h"
 #include "benchOutdoor.h"
 #include "benchSummary.h"
@@ -57,9 +57,11 @@ constexpr S32 ChatLines = 200;
 constexpr double Goal = 1.25;
 constexpr S32 SquadsASide = 8;
 constexpr S32 SoldiersASquad = 6;
-const char* const Generators[] = {"makeCombatHudArt.py", "makeCombatRootArt.py", "makeBuildingFieldArt.py",
-                                  "makeVictoryBarArt.py", "makeTrainingBubbleArt.py",
-                                  "makeHeroPanelArt.py", "makeSoldier.py", "makeBattleProps.py"};
+// The client's pictures and shapes, as ./run.sh writes them.
+const char* const Generators[] = {"makeArt.py",           "makeCombatHudArt.py",   "makeCombatRootArt.py",
+                                  "makeBuildingFieldArt.py", "makeVictoryBarArt.py", "makeTrainingBubbleArt.py",
+                                  "makeHeroPanelArt.py",  "makeBattleChatArt.py",  "makeLightingImages.py",
+                                  "makeSoldier.py",       "makeBattleProps.py"};
 
 // A client's copy of an object, as ghosting makes it.
 template <typename Object>
@@ -450,5 +452,5 @@ void BM_CombatDisplayFrameOverTheViewAlone(benchmark::State& state)
    std::printf("%s\n", line);
    setSummaryLine("combat display", line);
 }
-BENCHMARK(BM_CombatDisplayFrameOverTheViewAlone)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_CombatDisplayFrameOverTheViewAlone)->Unit(benchmark::kMillisecond)->Iterations(100);
 } // namespace

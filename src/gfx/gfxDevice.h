@@ -303,6 +303,9 @@ public:
    void drawBitmapSR(GFXTextureObject* texture, const Point2I& point, const RectI& source,
                      U32 flip = FlipNone);
    void drawRectFill(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color);
+   // A quad of one colour blended by its alpha, its corners where given (no
+   // pixel-centre offset): a bar filled to a fraction.
+   void drawColorQuad(const Point2F& upperLeft, const Point2F& lowerRight, const ColorI& color);
    void fillRectI(const RectI& rect, const ColorI& color);
    // A one-pixel frame around the pixels of the rectangle's edge.
    void drawRectOutline(const Point2I& upperLeft, const Point2I& lowerRight,
@@ -442,6 +445,9 @@ private:
    // bitmap quads' stage states and the texel for this draw only; the stage
    // states and the stage 0 texture found are wanted again after it.
    void drawWithWhiteTexel(GFXTextureObject* white, U32 count);
+   // A fill that joins the waiting glyphs (see drawRectFill); false when it
+   // cannot, and is drawn on its own.
+   bool queueFill(const Point2F& upperLeft, const Point2F& lowerRight, const ColorI& color);
    // The waiting glyphs' draw: the text's states, the draw, the states a
    // text leaves.
    void drawQueuedText();

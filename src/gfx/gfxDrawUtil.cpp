@@ -16,6 +16,7 @@
 #include "gfx/gfxVertexTypes.h"
 #include "gfx/texture/gfxTextureProfile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -223,12 +224,90 @@ void GFXDevice::drawBitmapSR(GFXTextureObject* texture, const Point2I& point, co
 
 // --- rectangles ---------------------------------------------------------------------------
 
+// A fill between texts of one glyph sheet waits with them and is drawn in
+// their draw, through the sheet's solid last texel: the text's states give
+// the fill's pixels (its colour, blended by its alpha, which at 255 leaves
+// the colour itself), so a squad's amount and the bars over it make one
+// draw. It joins only waiting glyphs (never starts a batch), untextured
+// fills only, and in screen space it is cut to its clip rectangle as the
+// glyphs are. The device is left as the fill's own draw leaves it.
+bool GFXDevice::queueFill(const Point2F& upperLeft, const Point2F& lowerRight,
+                          const ColorI& color)
+{
+   GFXTextureObject* sheet = mTextQueueSheet.get();
+   if (!mTextQueueVertices || !sheet || !sheet->mSolidLastTexel || fillsThroughWhiteTexel() ||
+       mTextQueueVertices + 6 > MaxTextBatch * 6 || (mTextQueueInScreenSpace && !mScreenSpace) ||
+       !(upperLeft.x <= lowerRight.x) || !(upperLeft.y <= lowerRight.y) ||
+       !sheet->getTextureWidth() || !sheet->getTextureHeight())
+      return false;
+   F32 x0 = upperLeft.x, y0 = upperLeft.y, x1 = lowerRight.x, y1 = lowerRight.y;
+   if (mTextQueueInScreenSpace)
+   {
+      // The clip rectangle's pixels, from edge to edge (a pixel's centre is
+      // at its whole coordinates).
+      const RectI& clip = mClipRect;
+      x0 = std::max(x0, F32(clip.point.x) - 0.5f);
+      y0 = std::max(y0, F32(clip.point.y) - 0.5f);
+      x1 = std::min(x1, F32(clip.point.x + clip.extent.x) - 0.5f);
+      y1 = std::min(y1, F32(clip.point.y + clip.extent.y) - 0.5f);
+   }
+   if (color.alpha != 0 && x0 < x1 && y0 < y1)
+   {
+      const Point2I picture = sheet->getPictureSize();
+      const Point2F texel((F32(picture.x) - 0.5f) / F32(sheet->getTextureWidth()),
+                          (F32(picture.y) - 0.5f) / F32(sheet->getTextureHeight()));
+      // The strip's two triangles: (0, 1, 2) and (2, 1, 3).
+      const Point2F corners[6] = {{x0, y0}, {x1, y0}, {x0, y1}, {x0, y1}, {x1, y0}, {x1, y1}};
+      GFXVertexPCT* out = mTextQueue.get() + mTextQueueVertices;
+      for (const Point2F& corner : corners)
+      {
+         out->point.set(corner.x, corner.y, 0.0f);
+         out->color = GFXVertexColor(color);
+         out->texCoord = texel;
+         ++out;
+      }
+      mTextQueueVertices += 6;
+      if (mTextQueueInScreenSpace)
+      {
+         const RectI& a = mTextQueueArea;
+         const RectI& b = mClipRect;
+         const S32 l = std::min(a.point.x, b.point.x), t = std::min(a.point.y, b.point.y);
+         const S32 r = std::max(a.point.x + a.extent.x, b.point.x + b.extent.x);
+         const S32 d = std::max(a.point.y + a.extent.y, b.point.y + b.extent.y);
+         mTextQueueArea = RectI(l, t, r - l, d - t);
+      }
+   }
+   // The states the fill's own draw leaves; the waiting glyphs stand aside
+   // meanwhile, or these setters would draw them.
+   const U32 waiting = std::exchange(mTextQueueVertices, 0);
+   setupFixedFunction2D();
+   setAlphaStates(*this, color.alpha != 255);
+   if (color.alpha != 0)
+      setupGenericShaders(0);
+   setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
+   setRenderState(GFXRSAlphaBlendEnable, 0);
+   mTextQueueVertices = waiting;
+   return true;
+}
+
 void GFXDevice::drawRectFill(const Point2I& upperLeft, const Point2I& lowerRight,
                              const ColorI& color)
 {
    const F32 x0 = F32(upperLeft.x) - 0.5f, y0 = F32(upperLeft.y) - 0.5f;
    const F32 x1 = F32(lowerRight.x) + 0.5f, y1 = F32(lowerRight.y) + 0.5f;
+   if (mTextQueueVertices && queueFill(Point2F(x0, y0), Point2F(x1, y1), color))
+      return;
    const Point2F corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+   drawColorStrip(corners, 4, color);
+}
+
+void GFXDevice::drawColorQuad(const Point2F& upperLeft, const Point2F& lowerRight,
+                              const ColorI& color)
+{
+   if (mTextQueueVertices && queueFill(upperLeft, lowerRight, color))
+      return;
+   const Point2F corners[4] = {upperLeft, {lowerRight.x, upperLeft.y},
+                               {upperLeft.x, lowerRight.y}, lowerRight};
    drawColorStrip(corners, 4, color);
 }
 

@@ -7,6 +7,7 @@
 #include "recordingTextSupport.h"
 
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -98,7 +99,10 @@ TEST_F(TextBatchTest, WhatComesBetweenTwoTextsDecidesTheirDraws)
        {"depth test off", [&] { mDevice->setRenderState(GFXRSZEnable, 0); }, 2},
        {"a sampler state", [&] { mDevice->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterLinear); }, 2},
        {"a texture", [&] { mDevice->setTexture(0, picture); }, 2},
-       {"a fill", [&] { mDevice->drawRectFill(Point2I(0, 0), Point2I(4, 4), ColorI(9, 9, 9)); }, 3},
+       // A fill waits with the text (drawn through the sheet's solid texel).
+       {"a fill", [&] { mDevice->drawRectFill(Point2I(0, 0), Point2I(4, 4), ColorI(9, 9, 9)); }, 1},
+       {"a fill drawn with a texture", [&] { mDevice->setTexture(0, picture);
+          mDevice->drawRectFill(Point2I(0, 0), Point2I(4, 4), ColorI(9, 9, 9)); }, 3},
        {"a picture", [&] { mDevice->drawBitmapAt(picture, Point2I(0, 0)); }, 3},
        {"a world matrix", [&] { mDevice->setWorldMatrix(moved); }, 2},
        {"a render target", [&] { mDevice->setRenderTarget(target); }, 2},
@@ -118,12 +122,13 @@ TEST_F(TextBatchTest, WhatComesBetweenTwoTextsDecidesTheirDraws)
       text("cd", Point2I(40, 100));
       mDevice->endTextBatching();
       EXPECT_EQ(c.draws, draws().size()) << c.name;
-      // The texts' glyphs are all drawn, in order, whatever came between.
-      U32 glyphs = 0;
+      // The texts' glyphs are all drawn, in order, whatever came between
+      // (and a fill that waited with them).
+      U32 quads = 0;
       for (const GFXRecord& draw : draws())
          if (draw.texture == mFont->getTextureSheet(0))
-            glyphs += draw.c / 2;
-      EXPECT_EQ(4u, glyphs) << c.name;
+            quads += draw.c / 2;
+      EXPECT_EQ(std::string(c.name) == "a fill" ? 5u : 4u, quads) << c.name;
       while (mDevice->getStateLogDepth() > logs)
          mDevice->popStateLog();
       mDevice->setWorldMatrix(MatrixF());
@@ -135,9 +140,10 @@ TEST_F(TextBatchTest, WhatComesBetweenTwoTextsDecidesTheirDraws)
 
 TEST_F(TextBatchTest, OtherDrawingStaysInOrderWithTheText)
 {
+   GFXTexHandle picture(8, 8, GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile);
    mDevice->beginTextBatching();
    text("a", Point2I(0, 0));
-   mDevice->drawRectFill(Point2I(0, 0), Point2I(4, 4), ColorI(9, 9, 9));
+   mDevice->drawBitmapAt(picture, Point2I(0, 0));
    text("b", Point2I(0, 20));
    text("c", Point2I(0, 40));
    mDevice->endTextBatching();
@@ -148,6 +154,67 @@ TEST_F(TextBatchTest, OtherDrawingStaysInOrderWithTheText)
    EXPECT_NE(mFont->getTextureSheet(0), d[1].texture);
    EXPECT_EQ(mFont->getTextureSheet(0), d[2].texture);
    EXPECT_EQ(4u, d[2].c);
+}
+
+// Fills between texts wait with them: two triangles of the fill's corners
+// and colour on the sheet's solid last texel, in their place among the
+// glyphs, cut to the clip rectangle in screen space. A fill at alpha 0 adds
+// nothing, a fill the other way round (its corners swapped) is drawn on its
+// own, and the states after a waiting fill are those after a drawn one.
+TEST_F(TextBatchTest, FillsBetweenTextsWaitWithThem)
+{
+   struct Probe
+   {
+      U32 blend, cull, lighting, zWrite, colorOp0;
+   };
+   auto probe = [&] {
+      return Probe{mDevice->getRenderState(GFXRSAlphaBlendEnable),
+                   mDevice->getRenderState(GFXRSCullMode), mDevice->getRenderState(GFXRSLighting),
+                   mDevice->getRenderState(GFXRSZWriteEnable),
+                   mDevice->getTextureStageState(0, GFXTSSColorOp)};
+   };
+   mDevice->setRenderState(GFXRSZWriteEnable, 0);
+   mDevice->drawRectFill(Point2I(1, 1), Point2I(2, 2), ColorI(1, 2, 3, 128));
+   const Probe drawn = probe();
+   mDevice->setRenderState(GFXRSZWriteEnable, 0);
+   mDevice->clearLog();
+
+   mDevice->setClipRect(RectI(10, 10, 100, 50));
+   mDevice->beginTextBatching();
+   text("a", Point2I(10, 10));
+   mDevice->drawRectFill(Point2I(5, 20), Point2I(30, 80), ColorI(200, 100, 50, 128));
+   const Probe waiting = probe();
+   mDevice->drawRectFill(Point2I(40, 20), Point2I(50, 30), ColorI(9, 9, 9, 0));
+   text("b", Point2I(60, 10));
+   EXPECT_EQ(3u, mDevice->getWaitingTextGlyphs());
+   mDevice->drawRectFill(Point2I(30, 30), Point2I(20, 20), ColorI(9, 9, 9));
+   mDevice->endTextBatching();
+
+   EXPECT_EQ(drawn.blend, waiting.blend);
+   EXPECT_EQ(drawn.cull, waiting.cull);
+   EXPECT_EQ(drawn.lighting, waiting.lighting);
+   EXPECT_EQ(drawn.zWrite, waiting.zWrite);
+   EXPECT_EQ(drawn.colorOp0, waiting.colorOp0);
+   const std::vector<GFXRecord> d = draws();
+   ASSERT_EQ(2u, d.size()) << "the waiting glyphs and fill, then the swapped fill";
+   EXPECT_EQ(mFont->getTextureSheet(0), d[0].texture);
+   const std::vector<GFXVertexPCT> v = verticesOf(d[0]);
+   ASSERT_EQ(18u, v.size());
+   // The fill (vertices 6-11), cut to the clip rectangle's pixels 10-109 x
+   // 10-59, between the two glyphs.
+   const GBitmap* sheet = mFont->getSheetBitmap(0);
+   EXPECT_EQ(255, *sheet->getAddress(sheet->getWidth() - 1, sheet->getHeight() - 1));
+   const Point2F texel((F32(sheet->getWidth()) - 0.5f) / F32(sheet->getWidth()),
+                       (F32(sheet->getHeight()) - 0.5f) / F32(sheet->getHeight()));
+   const Point3F corners[6] = {{9.5f, 19.5f, 0}, {30.5f, 19.5f, 0}, {9.5f, 59.5f, 0},
+                               {9.5f, 59.5f, 0}, {30.5f, 19.5f, 0}, {30.5f, 59.5f, 0}};
+   for (U32 i = 0; i < 6; ++i)
+   {
+      EXPECT_EQ(corners[i], v[6 + i].point) << i;
+      EXPECT_EQ(texel, v[6 + i].texCoord) << i;
+      EXPECT_EQ(ColorI(200, 100, 50, 128), v[6 + i].color.getColor()) << i;
+   }
+   EXPECT_NE(v[6].texCoord, v[12].texCoord) << "b's glyph follows the fill";
 }
 
 TEST_F(TextBatchTest, StatesAfterABatchedTextAreThoseAfterADrawnOne)

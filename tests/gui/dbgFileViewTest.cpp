@@ -291,10 +291,12 @@ TEST_F(DbgFileViewTest, DrawsSignsTheStopArrowAndTheHighlight)
         "View.findString(\"count\");"); // line 4 (row 4), characters 20..25
    mCanvas->drawFrame(false);
    // The highlight: from the text's start plus 20 characters, 5 characters and 2 wide.
-   const S32 left = DbgFileView::TextX + 20 * 7, top = 4 * 16 - 3;
+   // It reaches 3 pixels over its row and 3 under; the row's cell, the clip
+   // rectangle it is drawn in, keeps the row's 16 pixels of it.
+   const S32 left = DbgFileView::TextX + 20 * 7, top = 4 * 16;
    const std::string fill = "fill " + std::to_string(left) + "," + std::to_string(top) + "-" +
                             std::to_string(left + 5 * 7 + 2 - 1) + "," +
-                            std::to_string(top + 16 + 6 - 1) + " 5,5,5";
+                            std::to_string(top + 16 - 1) + " 5,5,5";
    const std::vector<std::string> shapes = drawnShapes(*mDevice);
    EXPECT_NE(shapes.end(), std::find(shapes.begin(), shapes.end(), fill)) << ::testing::PrintToString(shapes);
 
@@ -302,10 +304,10 @@ TEST_F(DbgFileViewTest, DrawsSignsTheStopArrowAndTheHighlight)
    eval("View.setCurrentLine(2, true);");
    mDevice->clearLog();
    mCanvas->drawFrame(false);
+   // (The fill runs 2 pixels past the text's width; the cell ends it.)
    const std::string whole = "fill " + std::to_string(DbgFileView::TextX - 2) + "," +
-                             std::to_string(16 - 3) + "-" +
-                             std::to_string(DbgFileView::TextX - 2 + view->getCellSize().x + 4 - 1) +
-                             "," + std::to_string(16 - 3 + 16 + 6 - 1) + " 5,5,5";
+                             std::to_string(16) + "-" + std::to_string(view->getCellSize().x - 1) + "," +
+                             std::to_string(16 + 16 - 1) + " 5,5,5";
    const std::vector<std::string> again = drawnShapes(*mDevice);
    EXPECT_NE(again.end(), std::find(again.begin(), again.end(), whole)) << ::testing::PrintToString(again);
 

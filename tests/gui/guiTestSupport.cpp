@@ -462,6 +462,23 @@ std::vector<std::string> drawnShapes(const GFXRecordingDevice& device)
       if (draw.d == GFXVertexPCT::FormatCode)
       {
          shapes.push_back("image " + draw.textureName);
+         // Fills drawn with waiting text: two triangles on one texel.
+         const auto* t = reinterpret_cast<const GFXVertexPCT*>(draw.vertices.data());
+         const size_t vertices = draw.vertices.size() / sizeof(GFXVertexPCT);
+         for (size_t i = 0; i + 6 <= vertices && vertices % 6 == 0; i += 6)
+         {
+            bool oneTexel = true;
+            for (size_t k = 1; k < 6; ++k)
+               oneTexel = oneTexel && t[i + k].texCoord == t[i].texCoord;
+            if (!oneTexel)
+               continue;
+            const ColorI c = t[i].color.getColor();
+            std::snprintf(text, sizeof(text), "fill %d,%d-%d,%d %d,%d,%d",
+                          S32(std::lround(t[i].point.x + 0.5f)), S32(std::lround(t[i].point.y + 0.5f)),
+                          S32(std::lround(t[i + 5].point.x - 0.5f)),
+                          S32(std::lround(t[i + 5].point.y - 0.5f)), c.red, c.green, c.blue);
+            shapes.push_back(text);
+         }
          continue;
       }
       const auto* v = reinterpret_cast<const GFXVertexPC*>(draw.vertices.data());

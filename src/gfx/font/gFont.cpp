@@ -150,6 +150,19 @@ void GFont::addSheet(std::unique_ptr<GBitmap> bitmap)
    mCurX = mCurY = 0;
 }
 
+bool GFont::lastTexelFree(U32 index) const
+{
+   const GBitmap* bitmap = mSheets[index].bitmap.get();
+   if (!bitmap || bitmap->getFormat() != GFXFormatA8 || bitmap->getWidth() != SheetSize ||
+       bitmap->getHeight() != SheetSize)
+      return false;
+   for (const CharInfo& info : mCharInfo)
+      if (info.bitmapIndex == S16(index) && info.width && info.height &&
+          U32(info.xOffset) + info.width >= SheetSize && U32(info.yOffset) + info.height >= SheetSize)
+         return false;
+   return true;
+}
+
 GFXTextureObject* GFont::getTextureSheet(U32 index)
 {
    if (index >= mSheets.size() || !GFXDevice::getActive())
@@ -157,8 +170,16 @@ GFXTextureObject* GFont::getTextureSheet(U32 index)
    Sheet& sheet = mSheets[index];
    if (!sheet.texture)
    {
+      // The packer never reaches a sheet's last column or row; where no glyph
+      // read from a file lies there either, its last texel is made solid, so
+      // that fills can be drawn with the sheet's text (GFXDevice::queueFill).
+      const bool solid = lastTexelFree(index);
+      if (solid)
+         *sheet.bitmap->getAddress(SheetSize - 1, SheetSize - 1) = 255;
       sheet.texture.setFromBitmap(sheet.bitmap.get(), &GFXFontTextureProfile, false);
       sheet.dirty = false;
+      if (solid && sheet.texture)
+         sheet.texture->mSolidLastTexel = true;
    }
    else if (sheet.dirty)
    {

@@ -148,6 +148,8 @@ private:
    void addSheet(std::unique_ptr<GBitmap> bitmap);
    void createGlyph(UTF16 code);
    void placeGlyph(CharInfo& info, const U8* pixels);
+   // Whether no glyph covers the sheet's last texel (a sheet of the packer's size).
+   bool lastTexelFree(U32 index) const;
    U32 measure(const UTF16* text, U32 count, bool precise);
    U32 measureUtf8(const UTF8* text, U32 bytes, bool precise);
    bool readGlyphs(Stream& stream, U32 count);

@@ -84,6 +84,10 @@ public:
    // caller may write anything), and so does every other way of filling.
    // Quads of an opaque texture drawn at full alpha need no blending.
    bool mOpaque = false;
+   // The texel at the last column and row of the picture is solid (alpha
+   // 255) and nothing else uses it: a glyph sheet's, through which fills
+   // join the text waiting to be drawn with it.
+   bool mSolidLastTexel = false;
    // Set while the hardware copy is released (a reset under way); the back
    // end's refresh makes it again.
    bool mHardwareReleased = false;

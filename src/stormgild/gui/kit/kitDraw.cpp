@@ -29,11 +29,16 @@ void setAlphaBlend(bool enabled)
    device->setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
 }
 
+// Through the device's quad, which waits with the text drawn before it (a
+// bar's fill after its caption costs no draw of its own). The colour's
+// bytes as the immediate-mode colour makes them (truncated).
 void drawBlendedQuad(F32 x0, F32 y0, F32 x1, F32 y1, const ColorF& color)
 {
-   setAlphaBlend(true);
-   drawColorQuad(x0, y0, x1, y1, color);
-   setAlphaBlend(false);
+   auto byte = [](F32 value)
+   { return U8(value <= 0.0f ? 0 : value >= 1.0f ? 255 : S32(value * 255.0f)); };
+   GFXDevice::getActive()->drawColorQuad(
+       Point2F(x0, y0), Point2F(x1, y1),
+       ColorI(byte(color.red), byte(color.green), byte(color.blue), byte(color.alpha)));
 }
 
 void drawWholeBitmap(GFXTextureObject* texture, const RectI& destination)

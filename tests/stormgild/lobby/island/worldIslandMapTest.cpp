@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 using namespace Thaumarchs;
 
@@ -583,20 +584,26 @@ TEST_F(WorldIslandMapTest, TheFlagDrawsItsPatchUnderItsTag)
    flag->onRender(Point2I(100, 50), RectI(0, 0, 800, 600));
    const std::vector<GFXRecord> draws = window.device->recordsOf(GFXRecord::Draw);
    ASSERT_FALSE(draws.empty());
-   // First the patch, 35 x 18 at 5, 4 of the flag, in the flag's colour.
+   // First the patch, 35 x 18 at 5, 4 of the flag, in the flag's colour:
+   // an untextured quad (its vertices with or without texture coordinates).
    const GFXRecord& patch = draws.front();
-   ASSERT_EQ(U32(GFXVertexPCT::FormatCode), patch.d);
    EXPECT_EQ("", patch.textureName);
-   const auto* corners = reinterpret_cast<const GFXVertexPCT*>(patch.vertices.data());
-   ASSERT_EQ(4u * sizeof(GFXVertexPCT), patch.vertices.size());
-   EXPECT_EQ(ColorI(51, 102, 204, 255), corners[0].color.getColor());
+   const bool textured = patch.d == U32(GFXVertexPCT::FormatCode);
+   ASSERT_TRUE(textured || patch.d == U32(GFXVertexPC::FormatCode)) << patch.d;
+   const size_t stride = textured ? sizeof(GFXVertexPCT) : sizeof(GFXVertexPC);
+   ASSERT_EQ(4u * stride, patch.vertices.size());
+   // Both formats start with the point, then the colour.
+   static_assert(offsetof(GFXVertexPCT, point) == offsetof(GFXVertexPC, point) &&
+                 offsetof(GFXVertexPCT, color) == offsetof(GFXVertexPC, color));
+   const auto corner = [&](int i) { return reinterpret_cast<const GFXVertexPC*>(patch.vertices.data() + i * stride); };
+   EXPECT_EQ(ColorI(51, 102, 204, 255), corner(0)->color.getColor());
    F32 left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
    for (int i = 0; i < 4; i++)
    {
-      left = std::min(left, corners[i].point.x);
-      right = std::max(right, corners[i].point.x);
-      top = std::min(top, corners[i].point.y);
-      bottom = std::max(bottom, corners[i].point.y);
+      left = std::min(left, corner(i)->point.x);
+      right = std::max(right, corner(i)->point.x);
+      top = std::min(top, corner(i)->point.y);
+      bottom = std::max(bottom, corner(i)->point.y);
    }
    EXPECT_FLOAT_EQ(105.0f, left);
    EXPECT_FLOAT_EQ(140.0f, right);

@@ -123,7 +123,9 @@ TEST_F(WorldPanesTest, MobRowsAlternateTheirBackgroundsAndTakeTheirHeight)
    }
    GuiTerritoryMobsObject* first = filled->getRows()[0];
    EXPECT_EQ("<color:9ed5ff>name of wolf", textOf(first->getNameText()));
-   EXPECT_EQ("vexa/data/icons/items/wolf", std::string(first->getIcon()->getBitmapName()));
+   // (Names are interned without regard to case: a test before may have
+   // given the table this name as "Wolf".)
+   EXPECT_STRCASEEQ("vexa/data/icons/items/wolf", first->getIcon()->getBitmapName());
    // A name that leaves the icon folder names no picture.
    EXPECT_EQ("", std::string(filled->getRows()[1]->getIcon()->getBitmapName()));
    // Woken, a row takes its description's height + 21, at least 48, and the
