@@ -20,8 +20,8 @@
 #include "benchTiming.h"
 #include "squadBenchWorld.h"
 
-#include "game/objects/tsStatic.h"
 #include "core/bitStream.h"
+#include "game/objects/tsStatic.h"
 #include "gfx/GL/gfxGLDevice.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gui/core/guiCanvas.h"
@@ -30,11 +30,11 @@
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "stormgild/ambience/worldProps.h"
-#include "terrain/sun.h"
-#include "terrain/terrData.h"
 #include "stormgild/gui/combat/guiFrameCombat.h"
 #include "stormgild/gui/combat/guiSquadButton.h"
 #include "stormgild/utility/languageParser.h"
+#include "terrain/sun.h"
+#include "terrain/terrData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,17 +55,22 @@ constexpr S32 Height = 768;
 constexpr S32 Squads = 8;
 constexpr S32 ChatLines = 200;
 constexpr double Goal = 1.25;
-constexpr S32 SquadsASide = 8;
 constexpr S32 SoldiersASquad = 6;
 // The client's pictures and shapes, as ./run.sh writes them.
-const char* const Generators[] = {"makeArt.py",           "makeCombatHudArt.py",   "makeCombatRootArt.py",
-                                  "makeBuildingFieldArt.py", "makeVictoryBarArt.py", "makeTrainingBubbleArt.py",
-                                  "makeHeroPanelArt.py",  "makeBattleChatArt.py",  "makeLightingImages.py",
-                                  "makeSoldier.py",       "makeBattleProps.py"};
+const char* const Generators[] = {"makeArt.py",
+                                  "makeCombatHudArt.py",
+                                  "makeCombatRootArt.py",
+                                  "makeBuildingFieldArt.py",
+                                  "makeVictoryBarArt.py",
+                                  "makeTrainingBubbleArt.py",
+                                  "makeHeroPanelArt.py",
+                                  "makeBattleChatArt.py",
+                                  "makeLightingImages.py",
+                                  "makeSoldier.py",
+                                  "makeBattleProps.py"};
 
 // A client's copy of an object, as ghosting makes it.
-template <typename Object>
-class ClientCopy : public Object
+template <typename Object> class ClientCopy : public Object
 {
 public:
    ClientCopy() { this->mNetFlags |= NetObject::IsGhost; }
@@ -73,8 +78,7 @@ public:
 
 // The client's copy of a host object, made and filled from the host's
 // whole update as ghosting does; null when it was refused.
-template <typename Object>
-SimObject* clientCopyOf(Object* host)
+template <typename Object> SimObject* clientCopyOf(Object* host)
 {
    std::vector<U8> bytes(1 << 16);
    BitStream out(bytes.data(), S32(bytes.size()));
@@ -107,7 +111,8 @@ SimObject* clientCopyOf(SimObject* host)
 class UsingScene
 {
 public:
-   UsingScene(SceneGraph* graph, SceneRoot* root) : mGraph(gClientSceneGraph), mRoot(gClientSceneRoot)
+   UsingScene(SceneGraph* graph, SceneRoot* root)
+       : mGraph(gClientSceneGraph), mRoot(gClientSceneRoot)
    {
       gClientSceneGraph = graph;
       gClientSceneRoot = root;
@@ -141,7 +146,8 @@ struct HudScreen
       squadBench::startWorld(); // the working folder is the world's data root from here on
       for (const char* generator : Generators)
       {
-         const std::string command = std::string("python3 '") + THAUM_TOOLS + "/" + generator + "' .";
+         const std::string command =
+             std::string("python3 '") + THAUM_TOOLS + "/" + generator + "' .";
          if (std::system(command.c_str()) != 0)
             std::fprintf(stderr, "combat display bench: %s drew nothing\n", generator);
       }
@@ -151,11 +157,13 @@ struct HudScreen
       // The shipped English phrases, for the tooltips and statistics.
       std::filesystem::create_directories("vexa/system/locale");
       std::error_code copied;
-      std::filesystem::copy_file(std::string(THAUM_FIXTURES) + "/../../data/vexa/system/locale/locale_en.xml",
+      std::filesystem::copy_file(std::string(THAUM_FIXTURES) +
+                                     "/../../data/vexa/system/locale/locale_en.xml",
                                  "vexa/system/locale/locale_en.xml",
                                  std::filesystem::copy_options::overwrite_existing, copied);
       ResourceManager->setModPaths(1, paths);
-      if (copied || !Thaumarchs::LanguageParser::getInstance()->loadFile("vexa/system/locale/locale_en.xml"))
+      if (copied ||
+          !Thaumarchs::LanguageParser::getInstance()->loadFile("vexa/system/locale/locale_en.xml"))
          std::fprintf(stderr, "combat display bench: the phrases were not loaded\n");
       Con::setVariable("$GUI::fontCacheDirectory", "vexa/fonts");
       GFXGLDevice* device = benchGLDevice();
@@ -163,7 +171,9 @@ struct HudScreen
       mode.width = Width;
       mode.height = Height;
       device->setVideoMode(mode);
-      scene = std::make_unique<BenchScene>(U32(Width), U32(Height), 4, 4, [](U32 x, U32 y) { return ColorI(U8(x * 60), U8(y * 60), 90, 255); });
+      scene = std::make_unique<BenchScene>(U32(Width), U32(Height), 4, 4,
+                                           [](U32 x, U32 y)
+                                           { return ColorI(U8(x * 60), U8(y * 60), 90, 255); });
       makeProfiles();
       makeBattle();
       makeScreen();
@@ -171,7 +181,8 @@ struct HudScreen
       fillChat();
       if (view)
          view->preRender(); // lays the chat's lines out
-      ready = battle.size() == 3 + 2 * SquadsASide * SoldiersASquad && frame && frame->getSquadField() && frame->getSquadField()->getButtonCount() == U32(Squads) &&
+      ready = battle.size() == 3 + 2 * Squads * SoldiersASquad && frame && frame->getSquadField() &&
+              frame->getSquadField()->getButtonCount() == U32(Squads) &&
               chatLinesShown() >= ChatLines;
       if (!ready)
          std::fprintf(stderr, "combat display bench: the display was not built\n");
@@ -179,16 +190,21 @@ struct HudScreen
 
    static void makeProfiles()
    {
-      Con::evaluate("new GuiControlProfile(GuiDefaultProfile) { fontType = \"Arial\"; fontSize = 14; modal = true; };"
-                    "new GuiControlProfile(gui_profile_default) { fontType = \"Arial\"; fontSize = 14; modal = true; };"
-                    "new GuiControlProfile(gui_profile_hud_layer) { modal = false; };"
-                    "new GuiControlProfile(gui_profile_textedit) { fontType = \"Arial\"; fontSize = 14; };"
-                    "new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Arial\"; fontSize = 12; };"
-                    "new GuiControlProfile(gui_profile_small_ml_text_shadow) { fontType = \"Arial\"; fontSize = 12;"
-                    " fontColor = \"0 0 0\"; };"
-                    "new GuiControlProfile(gui_profile_transparent_background);"
-                    "new GuiControlProfile(gui_profile_scroll_slim);"
-                    "new GuiControlProfile(xGuiSolidProfile);");
+      Con::evaluate(
+          "new GuiControlProfile(GuiDefaultProfile) { fontType = \"Arial\"; fontSize = 14; modal = "
+          "true; };"
+          "new GuiControlProfile(gui_profile_default) { fontType = \"Arial\"; fontSize = 14; modal "
+          "= true; };"
+          "new GuiControlProfile(gui_profile_hud_layer) { modal = false; };"
+          "new GuiControlProfile(gui_profile_textedit) { fontType = \"Arial\"; fontSize = 14; };"
+          "new GuiControlProfile(gui_profile_small_ml_text) { fontType = \"Arial\"; fontSize = 12; "
+          "};"
+          "new GuiControlProfile(gui_profile_small_ml_text_shadow) { fontType = \"Arial\"; "
+          "fontSize = 12;"
+          " fontColor = \"0 0 0\"; };"
+          "new GuiControlProfile(gui_profile_transparent_background);"
+          "new GuiControlProfile(gui_profile_scroll_slim);"
+          "new GuiControlProfile(xGuiSolidProfile);");
    }
 
    // The battle's client scene: the game's materials, the shipped mission
@@ -203,7 +219,8 @@ struct HudScreen
       std::error_code failed;
       std::filesystem::create_directories("vexa/data/shapes/battle", failed);
       std::filesystem::copy(data + "shaders", "vexa/shaders",
-                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::overwrite_existing,
                             failed);
       // The game's soldier, written by its generator under "common".
       for (const char* file : {"soldier.dts", "soldier_body.png", "soldier_glow.png"})
@@ -216,10 +233,13 @@ struct HudScreen
       const std::string materials = failed ? std::string()
                                            : fileText(data + "client/materials.cs") +
                                                  fileText(data + "client/outdoor/terrain.cs");
-      const std::string mission = failed ? std::string() : fileText(data + "data/missions/glade.cs");
+      const std::string mission =
+          failed ? std::string() : fileText(data + "data/missions/glade.cs");
       if (materials.empty() || mission.empty())
       {
-         std::fprintf(stderr, "combat display bench: the game's materials, mission or soldier were not found\n");
+         std::fprintf(
+             stderr,
+             "combat display bench: the game's materials, mission or soldier were not found\n");
          return;
       }
       const char* paths[] = {"vexa"};
@@ -254,19 +274,22 @@ struct HudScreen
          return;
       }
       const Point3F corner = terrain->getPosition();
-      const auto ground = [&](F32 x, F32 y) {
+      const auto ground = [&](F32 x, F32 y)
+      {
          F32 height = 0.0f;
          return terrain->getHeight(Point2F(x - corner.x, y - corner.y), &height) ? height : 0.0f;
       };
       constexpr F32 Apart = 16.0f;
       for (S32 side = 0; side < 2; ++side)
-         for (S32 squad = 0; squad < SquadsASide; ++squad)
+         for (S32 squad = 0; squad < Squads; ++squad)
             for (S32 soldier = 0; soldier < SoldiersASquad; ++soldier)
             {
                const F32 x = 8.0f * (F32(squad) - 3.5f) + 1.5f * F32(soldier % 3 - 1);
-               const F32 y = (side ? 0.5f : -0.5f) * Apart + (side ? 1.5f : -1.5f) * F32(soldier / 3);
+               const F32 y =
+                   (side ? 0.5f : -0.5f) * Apart + (side ? 1.5f : -1.5f) * F32(soldier / 3);
                auto* figure = new ClientCopy<TSStatic>;
-               figure->setDataField(StringTable::insert("shapeName"), nullptr, "vexa/data/shapes/battle/soldier.dts");
+               figure->setDataField(StringTable::insert("shapeName"), nullptr,
+                                    "vexa/data/shapes/battle/soldier.dts");
                MatrixF at(EulerF(0.0f, 0.0f, side ? M_PI_F : 0.0f));
                at.setPosition(Point3F(x, y, ground(x, y)));
                figure->setTransform(at);
@@ -317,7 +340,8 @@ struct HudScreen
 
    void showSquads()
    {
-      static const char* const Portraits[] = {"icon_pikemen", "icon_archers", "icon_riders", "icon"};
+      static const char* const Portraits[] = {"icon_pikemen", "icon_archers", "icon_riders",
+                                              "icon"};
       if (!frame || !frame->getSquadField())
          return;
       auto* owner = squadBench::addOwner(1);
@@ -346,9 +370,10 @@ struct HudScreen
          return;
       const std::string channel = chat->getChannelTabs().front().channelId;
       for (S32 i = 0; i < ChatLines; ++i)
-         chat->appendToChannel(channel, "<color:e0d0a0>Player" + std::to_string(i % 7) +
-                                            ":<color:ffffff> line " + std::to_string(i) +
-                                            " of the battle chat, with a few words\n",
+         chat->appendToChannel(channel,
+                               "<color:e0d0a0>Player" + std::to_string(i % 7) +
+                                   ":<color:ffffff> line " + std::to_string(i) +
+                                   " of the battle chat, with a few words\n",
                                false);
    }
 
@@ -359,7 +384,8 @@ struct HudScreen
       if (!chat || chat->getChannelTabs().empty() || !chat->getChannelTabs().front().text)
          return 0;
       S32 lines = 0;
-      for (const GuiMLTextCtrl::MLLine* line = chat->getChannelTabs().front().text->getLines(); line; line = line->next)
+      for (const GuiMLTextCtrl::MLLine* line = chat->getChannelTabs().front().text->getLines();
+           line; line = line->next)
          ++lines;
       return lines;
    }
@@ -392,7 +418,8 @@ struct HudScreen
       const UsingScene using_(graph.get(), root.get());
       view->preRender();
       scene->begin();
-      scene->device->clear(GFXDevice::ClearZBuffer | GFXDevice::ClearStencil, ColorI(0, 0, 0), 1.0f, 0);
+      scene->device->clear(GFXDevice::ClearZBuffer | GFXDevice::ClearStencil, ColorI(0, 0, 0), 1.0f,
+                           0);
       {
          // Texts that follow one another are drawn together, as the canvas
          // draws its layers.
@@ -427,7 +454,8 @@ void BM_CombatDisplayFrameOverTheViewAlone(benchmark::State& state)
    // driver's own work for each draw runs there; its rasteriser threads
    // share the rest).
    std::vector<double> withHud, viewAlone, hudThread, viewThread;
-   const auto measure = [&](bool hud, std::vector<double>& wall, std::vector<double>& thread) {
+   const auto measure = [&](bool hud, std::vector<double>& wall, std::vector<double>& thread)
+   {
       const double start = benchThreadSeconds();
       wall.push_back(benchSecondsOf([&] { screen.draw(hud); }) * 1000.0);
       thread.push_back((benchThreadSeconds() - start) * 1000.0);
@@ -446,7 +474,8 @@ void BM_CombatDisplayFrameOverTheViewAlone(benchmark::State& state)
    state.counters["hud_thread_ms"] = added;
    char line[240];
    std::snprintf(line, sizeof line,
-                 "combat display at 1024 x 768 (8 squads, 200 chat lines) over the battle: %.2f ms, battle view "
+                 "combat display at 1024 x 768 (8 squads, 200 chat lines) over the battle: %.2f "
+                 "ms, battle view "
                  "alone %.2f ms, ratio %.2f (goal %.2f); the display's drawing-thread time %.2f ms",
                  a, b, ratio, Goal, added);
    std::printf("%s\n", line);
