@@ -448,6 +448,8 @@ private:
    // A fill that joins the waiting glyphs (see drawRectFill); false when it
    // cannot, and is drawn on its own.
    bool queueFill(const Point2F& upperLeft, const Point2F& lowerRight, const ColorI& color);
+   // The waiting screen-space text's area grows to hold the clip rectangle.
+   void widenTextQueueArea();
    // The waiting glyphs' draw: the text's states, the draw, the states a
    // text leaves.
    void drawQueuedText();

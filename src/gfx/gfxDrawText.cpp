@@ -79,15 +79,6 @@ enum : UTF16
    CodeRestoreToo = 17,
 };
 
-// The smallest rectangle holding both.
-RectI boundsOf(const RectI& a, const RectI& b)
-{
-   const S32 left = std::min(a.point.x, b.point.x), top = std::min(a.point.y, b.point.y);
-   const S32 right = std::max(a.point.x + a.extent.x, b.point.x + b.extent.x);
-   const S32 bottom = std::max(a.point.y + a.extent.y, b.point.y + b.extent.y);
-   return RectI(left, top, right - left, bottom - top);
-}
-
 // Cuts a glyph's span [low, high] on one axis to [clipLow, clipHigh], moving
 // its texture coordinates t0 and t1 along (texels of `size` to a sheet).
 void cutToClip(F32& low, F32& high, F32& t0, F32& t1, F32 clipLow, F32 clipHigh, F32 size)
@@ -360,7 +351,7 @@ U32 GFXDevice::drawTextPiece(GFont* font, const Point2I& point, const UTF16* tex
          mTextQueueArea = mClipRect;
       }
       else if (mTextQueueInScreenSpace)
-         mTextQueueArea = boundsOf(mTextQueueArea, mClipRect);
+         widenTextQueueArea();
       mTextQueueSheet = texture;
       mTextQueueVertices += written;
    }

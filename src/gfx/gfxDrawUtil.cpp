@@ -224,6 +224,18 @@ void GFXDevice::drawBitmapSR(GFXTextureObject* texture, const Point2I& point, co
 
 // --- rectangles ---------------------------------------------------------------------------
 
+// The smallest rectangle holding the waiting text's area and the clip
+// rectangle.
+void GFXDevice::widenTextQueueArea()
+{
+   const RectI& a = mTextQueueArea;
+   const RectI& b = mClipRect;
+   const S32 left = std::min(a.point.x, b.point.x), top = std::min(a.point.y, b.point.y);
+   const S32 right = std::max(a.point.x + a.extent.x, b.point.x + b.extent.x);
+   const S32 bottom = std::max(a.point.y + a.extent.y, b.point.y + b.extent.y);
+   mTextQueueArea = RectI(left, top, right - left, bottom - top);
+}
+
 // A fill between texts of one glyph sheet waits with them and is drawn in
 // their draw, through the sheet's solid last texel: the text's states give
 // the fill's pixels (its colour, blended by its alpha, which at 255 leaves
@@ -268,14 +280,7 @@ bool GFXDevice::queueFill(const Point2F& upperLeft, const Point2F& lowerRight,
       }
       mTextQueueVertices += 6;
       if (mTextQueueInScreenSpace)
-      {
-         const RectI& a = mTextQueueArea;
-         const RectI& b = mClipRect;
-         const S32 l = std::min(a.point.x, b.point.x), t = std::min(a.point.y, b.point.y);
-         const S32 r = std::max(a.point.x + a.extent.x, b.point.x + b.extent.x);
-         const S32 d = std::max(a.point.y + a.extent.y, b.point.y + b.extent.y);
-         mTextQueueArea = RectI(l, t, r - l, d - t);
-      }
+         widenTextQueueArea();
    }
    // The states the fill's own draw leaves; the waiting glyphs stand aside
    // meanwhile, or these setters would draw them.

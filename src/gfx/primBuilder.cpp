@@ -22,11 +22,6 @@ ImmediateState& state()
    static ImmediateState s;
    return s;
 }
-
-U8 unitToByte(F32 value)
-{
-   return U8(value <= 0.0f ? 0 : value >= 1.0f ? 255 : S32(value * 255.0f));
-}
 } // namespace
 
 namespace GFX
@@ -67,6 +62,17 @@ void primColor3i(U8 red, U8 green, U8 blue)
 void primColorF(const ColorF& color)
 {
    primColorI(ColorI(color));
+}
+
+U8 unitToByte(F32 value)
+{
+   return U8(value <= 0.0f ? 0 : value >= 1.0f ? 255 : S32(value * 255.0f));
+}
+
+ColorI unitToBytes(const ColorF& color)
+{
+   return ColorI(unitToByte(color.red), unitToByte(color.green), unitToByte(color.blue),
+                 unitToByte(color.alpha));
 }
 
 void primColor4f(F32 red, F32 green, F32 blue, F32 alpha)

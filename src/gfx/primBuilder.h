@@ -20,8 +20,13 @@ void primColorI(const ColorI& color);
 void primColor4i(U8 red, U8 green, U8 blue, U8 alpha);
 void primColor3i(U8 red, U8 green, U8 blue);
 void primColorF(const ColorF& color);
-// Channels 0..1, times 255 and truncated.
+// Channels 0..1, times 255 and truncated (unitToByte).
 void primColor4f(F32 red, F32 green, F32 blue, F32 alpha);
+// A 0..1 channel as the immediate-mode colour takes it: clamped, times 255
+// and truncated.
+U8 unitToByte(F32 value);
+// The colour's channels each through unitToByte.
+ColorI unitToBytes(const ColorF& color);
 void primColor3f(F32 red, F32 green, F32 blue);
 void primTexCoord2f(F32 u, F32 v);
 // Vertices past maxVertices are dropped.

@@ -34,11 +34,7 @@ void setAlphaBlend(bool enabled)
 // bytes as the immediate-mode colour makes them (truncated).
 void drawBlendedQuad(F32 x0, F32 y0, F32 x1, F32 y1, const ColorF& color)
 {
-   auto byte = [](F32 value)
-   { return U8(value <= 0.0f ? 0 : value >= 1.0f ? 255 : S32(value * 255.0f)); };
-   GFXDevice::getActive()->drawColorQuad(
-       Point2F(x0, y0), Point2F(x1, y1),
-       ColorI(byte(color.red), byte(color.green), byte(color.blue), byte(color.alpha)));
+   GFXDevice::getActive()->drawColorQuad(Point2F(x0, y0), Point2F(x1, y1), GFX::unitToBytes(color));
 }
 
 void drawWholeBitmap(GFXTextureObject* texture, const RectI& destination)
