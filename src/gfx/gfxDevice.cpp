@@ -258,12 +258,13 @@ GFXRenderStateLog* GFXDevice::activeLog()
 // The cached setter of every kind of state: a clean entry holding the value
 // costs one comparison; otherwise the entry joins its dirty list once, the
 // active log is offered the value it had, and the value is stored. A real
-// change draws the waiting text first.
+// change draws the waiting text first, unless drawing it sets the state
+// itself.
 template <typename Ref, typename Log>
 void GFXDevice::setCached(StateEntry& entry, Ref ref, Ref* dirtyList, U32& dirtyCount, U32 value,
                           Log log)
 {
-   if (mTextQueueVertices && entry.desired != value)
+   if (mTextQueueVertices && entry.desired != value && !isTextDrawState(entry))
       drawQueuedText();
    if (!entry.dirty && entry.applied == value)
       return;

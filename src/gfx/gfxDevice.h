@@ -331,9 +331,10 @@ public:
    // Text batching. Between beginTextBatching and the matching
    // endTextBatching (calls nest) the glyphs of consecutive texts on one
    // glyph sheet wait and are drawn with one draw. Waiting glyphs are drawn
-   // as soon as anything else would see the difference: before a state,
-   // texture, buffer, shader, matrix, viewport or target really changes,
-   // before any other draw, clear or read of pixels, when the sheet changes,
+   // as soon as anything else would see the difference: before a state
+   // (but those the text's draw sets itself, setTextStates), texture,
+   // buffer, shader, matrix, viewport or target really changes, before any
+   // other draw, clear or read of pixels, when the sheet changes,
    // when MaxTextBatch glyphs wait, and at the end of the batching. The
    // device's states right after a text are those drawing it leaves, so
    // what is drawn is the same pixels in the same order as without
@@ -451,7 +452,7 @@ private:
    // The waiting screen-space text's area grows to hold the clip rectangle.
    void widenTextQueueArea();
    // The waiting glyphs' draw: the text's states, the draw, the states a
-   // text leaves.
+   // text leaves, and the text's own states as they were wanted before it.
    void drawQueuedText();
    // One piece of drawTextN (at most MaxTextBatch characters).
    U32 drawTextPiece(GFont* font, const Point2I& point, const UTF16* text, U32 count,
@@ -475,6 +476,11 @@ private:
       U32 mipLevel[NumRenderTargets] = {};
    };
 
+   // The states drawing the waiting text sets itself (gfxDeviceDraw.cpp), by
+   // index: the entry, whether an entry is one, and setting one.
+   StateEntry& textDrawStateEntry(U32 index);
+   bool isTextDrawState(const StateEntry& entry);
+   void setTextDrawState(U32 index, U32 value);
    template <typename Ref, typename Log>
    void setCached(StateEntry& entry, Ref ref, Ref* dirtyList, U32& dirtyCount, U32 value,
                   Log log);

@@ -109,20 +109,71 @@ void GFXPrimitiveBufferHandle::unlock()
 
 // --- the text that waits while text is batched (gfxDrawText.cpp queues it) ----------------
 
-// The states text is drawn with (the sheet and the vertices aside).
+namespace
+{
+// The states text is drawn with (the sheet and the vertices aside). The
+// waiting glyphs' draw sets them itself and gives back the values wanted
+// after it, so changing one of them while glyphs wait draws nothing.
+struct TextDrawState
+{
+   enum Kind : U8
+   {
+      Render,
+      Stage,
+      Sampler,
+   } kind;
+   U32 stage, state, value;
+};
+constexpr TextDrawState kTextDrawStates[] = {
+    {TextDrawState::Render, 0, GFXRSLighting, 0},
+    {TextDrawState::Render, 0, GFXRSCullMode, GFXCullNone},
+    {TextDrawState::Render, 0, GFXRSAlphaBlendEnable, 1},
+    {TextDrawState::Render, 0, GFXRSSrcBlend, GFXBlendSrcAlpha},
+    {TextDrawState::Render, 0, GFXRSDestBlend, GFXBlendInvSrcAlpha},
+    {TextDrawState::Sampler, 0, GFXSAMPMagFilter, GFXTextureFilterPoint},
+    {TextDrawState::Sampler, 0, GFXSAMPMinFilter, GFXTextureFilterPoint},
+    {TextDrawState::Sampler, 0, GFXSAMPAddressU, GFXAddressClamp},
+    {TextDrawState::Sampler, 0, GFXSAMPAddressV, GFXAddressClamp},
+    {TextDrawState::Stage, 0, GFXTSSColorOp, GFXTOPAdd},
+    {TextDrawState::Stage, 1, GFXTSSColorOp, GFXTOPDisable},
+};
+constexpr U32 kTextDrawStateCount = sizeof(kTextDrawStates) / sizeof(kTextDrawStates[0]);
+} // namespace
+
+GFXDevice::StateEntry& GFXDevice::textDrawStateEntry(U32 index)
+{
+   const TextDrawState& s = kTextDrawStates[index];
+   switch (s.kind)
+   {
+   case TextDrawState::Render: return mRenderStates[s.state];
+   case TextDrawState::Stage: return mTextureStageStates[s.stage][s.state];
+   default: return mSamplerStates[s.stage][s.state];
+   }
+}
+
+bool GFXDevice::isTextDrawState(const StateEntry& entry)
+{
+   for (U32 i = 0; i < kTextDrawStateCount; ++i)
+      if (&textDrawStateEntry(i) == &entry)
+         return true;
+   return false;
+}
+
+void GFXDevice::setTextDrawState(U32 index, U32 value)
+{
+   const TextDrawState& s = kTextDrawStates[index];
+   switch (s.kind)
+   {
+   case TextDrawState::Render: setRenderState(s.state, value); break;
+   case TextDrawState::Stage: setTextureStageState(s.stage, s.state, value); break;
+   default: setSamplerStateCached(s.stage, s.state, value); break;
+   }
+}
+
 void GFXDevice::setTextStates()
 {
-   setRenderState(GFXRSLighting, 0);
-   setRenderState(GFXRSCullMode, GFXCullNone);
-   setRenderState(GFXRSAlphaBlendEnable, 1);
-   setRenderState(GFXRSSrcBlend, GFXBlendSrcAlpha);
-   setRenderState(GFXRSDestBlend, GFXBlendInvSrcAlpha);
-   setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterPoint);
-   setSamplerStateCached(0, GFXSAMPMinFilter, GFXTextureFilterPoint);
-   setSamplerStateCached(0, GFXSAMPAddressU, GFXAddressClamp);
-   setSamplerStateCached(0, GFXSAMPAddressV, GFXAddressClamp);
-   setTextureStageState(0, GFXTSSColorOp, GFXTOPAdd);
-   setTextureStageState(1, GFXTSSColorOp, GFXTOPDisable);
+   for (U32 i = 0; i < kTextDrawStateCount; ++i)
+      setTextDrawState(i, kTextDrawStates[i].value);
 }
 
 // What drawn text leaves: no buffer, no texture, blending off, stage 0 modulating.
@@ -149,6 +200,11 @@ void GFXDevice::drawQueuedText()
    const RectI clip = mClipRect, viewport = mViewportRect;
    const MatrixF world = getWorldMatrix(), view = mViewMatrix, projection = mProjectionMatrix;
    const bool wasScreenSpace = mScreenSpace;
+   // The values of the text's own states wanted after it: those the last
+   // text left, or what was set since.
+   U32 wanted[kTextDrawStateCount];
+   for (U32 i = 0; i < kTextDrawStateCount; ++i)
+      wanted[i] = textDrawStateEntry(i).desired;
    if (switchSpace)
       setClipRect(mTextQueueArea);
    setTextStates();
@@ -165,6 +221,8 @@ void GFXDevice::drawQueuedText()
       drawPrimitive(GFXTriangleList, 0, count / 3);
    }
    leaveTextStates();
+   for (U32 i = 0; i < kTextDrawStateCount; ++i)
+      setTextDrawState(i, wanted[i]);
    if (switchSpace)
    {
       setProjectionMatrix(projection);

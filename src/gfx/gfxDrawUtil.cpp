@@ -240,14 +240,15 @@ void GFXDevice::widenTextQueueArea()
 // their draw, through the sheet's solid last texel: the text's states give
 // the fill's pixels (its colour, blended by its alpha, which at 255 leaves
 // the colour itself), so a squad's amount and the bars over it make one
-// draw. It joins only waiting glyphs (never starts a batch), untextured
-// fills only, and in screen space it is cut to its clip rectangle as the
+// draw, whether fills are drawn untextured or through the white texel
+// (both leave the same states). It joins only waiting glyphs (never starts
+// a batch), and in screen space it is cut to its clip rectangle as the
 // glyphs are. The device is left as the fill's own draw leaves it.
 bool GFXDevice::queueFill(const Point2F& upperLeft, const Point2F& lowerRight,
                           const ColorI& color)
 {
    GFXTextureObject* sheet = mTextQueueSheet.get();
-   if (!mTextQueueVertices || !sheet || !sheet->mSolidLastTexel || fillsThroughWhiteTexel() ||
+   if (!mTextQueueVertices || !sheet || !sheet->mSolidLastTexel ||
        mTextQueueVertices + 6 > MaxTextBatch * 6 || (mTextQueueInScreenSpace && !mScreenSpace) ||
        !(upperLeft.x <= lowerRight.x) || !(upperLeft.y <= lowerRight.y) ||
        !sheet->getTextureWidth() || !sheet->getTextureHeight())
@@ -288,7 +289,7 @@ bool GFXDevice::queueFill(const Point2F& upperLeft, const Point2F& lowerRight,
    setupFixedFunction2D();
    setAlphaStates(*this, color.alpha != 255);
    if (color.alpha != 0)
-      setupGenericShaders(0);
+      setupGenericShaders(fillsThroughWhiteTexel() ? 1 : 0);
    setTextureStageState(0, GFXTSSColorOp, GFXTOPModulate);
    setRenderState(GFXRSAlphaBlendEnable, 0);
    mTextQueueVertices = waiting;

@@ -94,10 +94,14 @@ TEST_F(TextBatchTest, WhatComesBetweenTwoTextsDecidesTheirDraws)
        {"blending off again", [&] { mDevice->setRenderState(GFXRSAlphaBlendEnable, 0); }, 1},
        {"no texture again", [&] { mDevice->setTexture(0, nullptr); }, 1},
        {"another clip rectangle", [&] { mDevice->setClipRect(RectI(0, 0, 320, 240)); }, 1},
+       // States the text's draw sets itself (and gives back after it).
+       {"a filter the text sets", [&] { mDevice->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterLinear); }, 1},
+       {"the screen drawing's start", [&] { mDevice->setupFixedFunction2D(); }, 1},
        {"the same clip rectangle", [&] { mDevice->setClipRect(RectI(0, 0, 640, 480)); }, 1},
        // Real changes and other drawing.
        {"depth test off", [&] { mDevice->setRenderState(GFXRSZEnable, 0); }, 2},
-       {"a sampler state", [&] { mDevice->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterLinear); }, 2},
+       {"a sampler state", [&] { mDevice->setSamplerStateCached(0, GFXSAMPMipFilter, GFXTextureFilterLinear); }, 2},
+       {"a stage state", [&] { mDevice->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPSelectArg1); }, 2},
        {"a texture", [&] { mDevice->setTexture(0, picture); }, 2},
        // A fill waits with the text (drawn through the sheet's solid texel).
        {"a fill", [&] { mDevice->drawRectFill(Point2I(0, 0), Point2I(4, 4), ColorI(9, 9, 9)); }, 1},
@@ -134,6 +138,8 @@ TEST_F(TextBatchTest, WhatComesBetweenTwoTextsDecidesTheirDraws)
       mDevice->setWorldMatrix(MatrixF());
       mDevice->setRenderState(GFXRSZEnable, 1);
       mDevice->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterPoint);
+      mDevice->setSamplerStateCached(0, GFXSAMPMipFilter, GFXTextureFilterNone);
+      mDevice->setTextureStageState(0, GFXTSSAlphaOp, GFXTOPModulate);
       mDevice->beginScene();
    }
 }
@@ -163,58 +169,66 @@ TEST_F(TextBatchTest, OtherDrawingStaysInOrderWithTheText)
 // own, and the states after a waiting fill are those after a drawn one.
 TEST_F(TextBatchTest, FillsBetweenTextsWaitWithThem)
 {
-   struct Probe
+   // Untextured fills, and fills through the white texel (the software
+   // renderer's way): the same wait.
+   for (const bool whiteTexel : {false, true})
    {
-      U32 blend, cull, lighting, zWrite, colorOp0;
-   };
-   auto probe = [&] {
-      return Probe{mDevice->getRenderState(GFXRSAlphaBlendEnable),
-                   mDevice->getRenderState(GFXRSCullMode), mDevice->getRenderState(GFXRSLighting),
-                   mDevice->getRenderState(GFXRSZWriteEnable),
-                   mDevice->getTextureStageState(0, GFXTSSColorOp)};
-   };
-   mDevice->setRenderState(GFXRSZWriteEnable, 0);
-   mDevice->drawRectFill(Point2I(1, 1), Point2I(2, 2), ColorI(1, 2, 3, 128));
-   const Probe drawn = probe();
-   mDevice->setRenderState(GFXRSZWriteEnable, 0);
-   mDevice->clearLog();
+      SCOPED_TRACE(whiteTexel ? "through the white texel" : "untextured");
+      mDevice->mFillsThroughWhiteTexel = whiteTexel;
+      mDevice->clearLog();
+      struct Probe
+      {
+         U32 blend, cull, lighting, zWrite, colorOp0;
+      };
+      auto probe = [&] {
+         return Probe{mDevice->getRenderState(GFXRSAlphaBlendEnable),
+                      mDevice->getRenderState(GFXRSCullMode), mDevice->getRenderState(GFXRSLighting),
+                      mDevice->getRenderState(GFXRSZWriteEnable),
+                      mDevice->getTextureStageState(0, GFXTSSColorOp)};
+      };
+      mDevice->setRenderState(GFXRSZWriteEnable, 0);
+      mDevice->drawRectFill(Point2I(1, 1), Point2I(2, 2), ColorI(1, 2, 3, 128));
+      const Probe drawn = probe();
+      mDevice->setRenderState(GFXRSZWriteEnable, 0);
+      mDevice->clearLog();
 
-   mDevice->setClipRect(RectI(10, 10, 100, 50));
-   mDevice->beginTextBatching();
-   text("a", Point2I(10, 10));
-   mDevice->drawRectFill(Point2I(5, 20), Point2I(30, 80), ColorI(200, 100, 50, 128));
-   const Probe waiting = probe();
-   mDevice->drawRectFill(Point2I(40, 20), Point2I(50, 30), ColorI(9, 9, 9, 0));
-   text("b", Point2I(60, 10));
-   EXPECT_EQ(3u, mDevice->getWaitingTextGlyphs());
-   mDevice->drawRectFill(Point2I(30, 30), Point2I(20, 20), ColorI(9, 9, 9));
-   mDevice->endTextBatching();
+      mDevice->setClipRect(RectI(10, 10, 100, 50));
+      mDevice->beginTextBatching();
+      text("a", Point2I(10, 10));
+      mDevice->drawRectFill(Point2I(5, 20), Point2I(30, 80), ColorI(200, 100, 50, 128));
+      const Probe waiting = probe();
+      mDevice->drawRectFill(Point2I(40, 20), Point2I(50, 30), ColorI(9, 9, 9, 0));
+      text("b", Point2I(60, 10));
+      EXPECT_EQ(3u, mDevice->getWaitingTextGlyphs());
+      mDevice->drawRectFill(Point2I(30, 30), Point2I(20, 20), ColorI(9, 9, 9));
+      mDevice->endTextBatching();
 
-   EXPECT_EQ(drawn.blend, waiting.blend);
-   EXPECT_EQ(drawn.cull, waiting.cull);
-   EXPECT_EQ(drawn.lighting, waiting.lighting);
-   EXPECT_EQ(drawn.zWrite, waiting.zWrite);
-   EXPECT_EQ(drawn.colorOp0, waiting.colorOp0);
-   const std::vector<GFXRecord> d = draws();
-   ASSERT_EQ(2u, d.size()) << "the waiting glyphs and fill, then the swapped fill";
-   EXPECT_EQ(mFont->getTextureSheet(0), d[0].texture);
-   const std::vector<GFXVertexPCT> v = verticesOf(d[0]);
-   ASSERT_EQ(18u, v.size());
-   // The fill (vertices 6-11), cut to the clip rectangle's pixels 10-109 x
-   // 10-59, between the two glyphs.
-   const GBitmap* sheet = mFont->getSheetBitmap(0);
-   EXPECT_EQ(255, *sheet->getAddress(sheet->getWidth() - 1, sheet->getHeight() - 1));
-   const Point2F texel((F32(sheet->getWidth()) - 0.5f) / F32(sheet->getWidth()),
-                       (F32(sheet->getHeight()) - 0.5f) / F32(sheet->getHeight()));
-   const Point3F corners[6] = {{9.5f, 19.5f, 0}, {30.5f, 19.5f, 0}, {9.5f, 59.5f, 0},
-                               {9.5f, 59.5f, 0}, {30.5f, 19.5f, 0}, {30.5f, 59.5f, 0}};
-   for (U32 i = 0; i < 6; ++i)
-   {
-      EXPECT_EQ(corners[i], v[6 + i].point) << i;
-      EXPECT_EQ(texel, v[6 + i].texCoord) << i;
-      EXPECT_EQ(ColorI(200, 100, 50, 128), v[6 + i].color.getColor()) << i;
+      EXPECT_EQ(drawn.blend, waiting.blend);
+      EXPECT_EQ(drawn.cull, waiting.cull);
+      EXPECT_EQ(drawn.lighting, waiting.lighting);
+      EXPECT_EQ(drawn.zWrite, waiting.zWrite);
+      EXPECT_EQ(drawn.colorOp0, waiting.colorOp0);
+      const std::vector<GFXRecord> d = draws();
+      ASSERT_EQ(2u, d.size()) << "the waiting glyphs and fill, then the swapped fill";
+      EXPECT_EQ(mFont->getTextureSheet(0), d[0].texture);
+      const std::vector<GFXVertexPCT> v = verticesOf(d[0]);
+      ASSERT_EQ(18u, v.size());
+      // The fill (vertices 6-11), cut to the clip rectangle's pixels 10-109 x
+      // 10-59, between the two glyphs.
+      const GBitmap* sheet = mFont->getSheetBitmap(0);
+      EXPECT_EQ(255, *sheet->getAddress(sheet->getWidth() - 1, sheet->getHeight() - 1));
+      const Point2F texel((F32(sheet->getWidth()) - 0.5f) / F32(sheet->getWidth()),
+                          (F32(sheet->getHeight()) - 0.5f) / F32(sheet->getHeight()));
+      const Point3F corners[6] = {{9.5f, 19.5f, 0}, {30.5f, 19.5f, 0}, {9.5f, 59.5f, 0},
+                                  {9.5f, 59.5f, 0}, {30.5f, 19.5f, 0}, {30.5f, 59.5f, 0}};
+      for (U32 i = 0; i < 6; ++i)
+      {
+         EXPECT_EQ(corners[i], v[6 + i].point) << i;
+         EXPECT_EQ(texel, v[6 + i].texCoord) << i;
+         EXPECT_EQ(ColorI(200, 100, 50, 128), v[6 + i].color.getColor()) << i;
+      }
+      EXPECT_NE(v[6].texCoord, v[12].texCoord) << "b's glyph follows the fill";
    }
-   EXPECT_NE(v[6].texCoord, v[12].texCoord) << "b's glyph follows the fill";
 }
 
 TEST_F(TextBatchTest, StatesAfterABatchedTextAreThoseAfterADrawnOne)
@@ -263,6 +277,52 @@ TEST_F(TextBatchTest, StatesAfterABatchedTextAreThoseAfterADrawnOne)
       EXPECT_EQ(drawn.colorOp1, p->colorOp1);
       EXPECT_EQ(drawn.magFilter, p->magFilter);
    }
+}
+
+// The states the text's draw sets itself may change while glyphs wait: the
+// glyphs are still drawn with the text's values, and the values set while
+// they waited are those wanted after their draw.
+TEST_F(TextBatchTest, TheTextsOwnStatesChangedWhileItWaitsAreKeptForAfterItsDraw)
+{
+   // The hardware holds other values first, so the text's draw sends its own.
+   mDevice->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterLinear);
+   mDevice->setRenderState(GFXRSSrcBlend, GFXBlendOne);
+   mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
+   mDevice->updateStates();
+   mDevice->clearLog();
+   mDevice->beginTextBatching();
+   text("a", Point2I(0, 0));
+   mDevice->setSamplerStateCached(0, GFXSAMPMagFilter, GFXTextureFilterLinear);
+   mDevice->setRenderState(GFXRSAlphaBlendEnable, 1);
+   mDevice->setRenderState(GFXRSSrcBlend, GFXBlendOne);
+   mDevice->setTextureStageState(0, GFXTSSColorOp, GFXTOPSelectArg1);
+   EXPECT_EQ(1u, mDevice->getWaitingTextGlyphs());
+   mDevice->endTextBatching();
+
+   const std::vector<GFXRecord> d = draws();
+   ASSERT_EQ(1u, d.size());
+   EXPECT_EQ(mFont->getTextureSheet(0), d[0].texture);
+   // What the hardware had at the draw: the text's own values.
+   U32 magFilter = ~0u, srcBlend = ~0u, colorOp = ~0u;
+   for (const GFXRecord& r : mDevice->mLog)
+   {
+      if (r.kind == GFXRecord::Draw)
+         break;
+      if (r.kind == GFXRecord::SamplerState && r.a == 0 && r.b == GFXSAMPMagFilter)
+         magFilter = r.c;
+      if (r.kind == GFXRecord::RenderState && r.a == GFXRSSrcBlend)
+         srcBlend = r.b;
+      if (r.kind == GFXRecord::TextureStageState && r.a == 0 && r.b == GFXTSSColorOp)
+         colorOp = r.c;
+   }
+   EXPECT_EQ(U32(GFXTextureFilterPoint), magFilter);
+   EXPECT_EQ(U32(GFXBlendSrcAlpha), srcBlend);
+   EXPECT_EQ(U32(GFXTOPAdd), colorOp);
+   // What is wanted after it: the values set while the glyph waited.
+   EXPECT_EQ(U32(GFXTextureFilterLinear), mDevice->getSamplerState(0, GFXSAMPMagFilter));
+   EXPECT_EQ(1u, mDevice->getRenderState(GFXRSAlphaBlendEnable));
+   EXPECT_EQ(U32(GFXBlendOne), mDevice->getRenderState(GFXRSSrcBlend));
+   EXPECT_EQ(U32(GFXTOPSelectArg1), mDevice->getTextureStageState(0, GFXTSSColorOp));
 }
 
 TEST_F(TextBatchTest, GlyphsAreCutToTheirClipRectangle)

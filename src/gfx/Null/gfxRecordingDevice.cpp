@@ -51,7 +51,10 @@ void GFXRecordingDevice::drawIndexedPrimitive(GFXPrimitiveType type, U32 minInde
 
 void GFXRecordingDevice::setShader(GFXShader* shader)
 {
-   flushText();
+   // As on the OpenGL device, only a change of shader draws the waiting text.
+   if (shader != mCurrentShader)
+      flushText();
+   mCurrentShader = shader;
    record(GFXRecord::Shader, 0, 0, 0, 0, 0, shader);
 }
 

@@ -54,6 +54,8 @@ public:
    // draws them (off: untextured, so that draws tell fills from pictures).
    bool mFillsThroughWhiteTexel = false;
    bool fillsThroughWhiteTexel() const override { return mFillsThroughWhiteTexel; }
+   // The shader made current last (null: shaders off).
+   const GFXShader* mCurrentShader = nullptr;
 
    void clearLog() { mLog.clear(); }
    // The records of one kind, in order.
