@@ -3,9 +3,15 @@
 // nothing is drawn; picking uses the last frame's state.
 #include "guiTestSupport.h"
 
+#include "core/fileStream.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gui/controls/guiBitmapCtrl.h"
 #include "gui/core/guiTSCtrl.h"
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 namespace
 {
@@ -174,4 +180,135 @@ TEST_F(TSCtrlTest, AViewNotDrawnSinceWokenShownOrResizedPicksWithItsCameraOfNow)
    mView->mHasCamera = false;
    ASSERT_TRUE(mView->project(ahead, screen));
    EXPECT_NEAR(150.0f, screen.x, 0.5f);
+}
+
+namespace
+{
+// A view with pictures over it: "art/solid" (every texel opaque) and
+// "art/glass" (half transparent), each 8 x 8.
+class TSCtrlCoverTest : public GuiDataTest
+{
+protected:
+   void SetUp() override
+   {
+      // Written before the data root is read.
+      std::filesystem::create_directories(std::filesystem::path(mRoot.path()) / "art");
+      writePicture("solid", 255);
+      writePicture("glass", 128);
+      GuiDataTest::SetUp();
+      ConsoleCapture quiet;
+      eval("new GuiControlProfile(GuiDefaultProfile) {};"
+           "new GuiControl(Screen) { new GuiTestViewCtrl(CoveredView) { position = \"100 50\";"
+           "extent = \"400 300\"; }; }; Canvas.setContent(Screen);");
+      mView = find<GuiTestViewCtrl>("CoveredView");
+      mView->mCamera.nearPlane = 1.0f;
+      mView->mCamera.farPlane = 100.0f;
+      mView->mCamera.fov = kPi / 2;
+   }
+   void writePicture(const char* name, U8 alpha)
+   {
+      GBitmap bitmap(8, 8, false, GFXFormatR8G8B8A8);
+      U8* bits = bitmap.getWritableBits();
+      for (U32 i = 0; i < 8 * 8; ++i)
+      {
+         bits[i * 4 + 0] = 200;
+         bits[i * 4 + 1] = 100;
+         bits[i * 4 + 2] = 50;
+         bits[i * 4 + 3] = alpha;
+      }
+      FileStream stream;
+      const std::string path =
+          (std::filesystem::path(mRoot.path()) / "art" / (std::string(name) + ".png")).string();
+      ASSERT_TRUE(stream.open(path.c_str(), FileStream::Write));
+      ASSERT_TRUE(bitmap.writePNG(stream));
+   }
+   GuiTestViewCtrl* mView = nullptr;
+};
+} // namespace
+
+// The rows at the bottom and top of the view that opaque pictures cover
+// from edge to edge, through children drawn plainly, are left out of the
+// world's part; nothing else is.
+TEST_F(TSCtrlCoverTest, TheWorldIsDrawnOnlyWhereNoOpaquePictureCoversItFromEdgeToEdge)
+{
+   const RectI whole(100, 50, 400, 300);
+   // A picture's script: its file, place and size in its parent.
+   const auto picture = [](const char* file, S32 x, S32 y, S32 w, S32 h, const char* more = "")
+   {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "new GuiBitmapCtrl() { position = \"%d %d\"; extent = \"%d %d\"; "
+                    "bitmap = \"art/%s\"; %s };",
+                    x, y, w, h, file, more);
+      return std::string(text);
+   };
+   const auto holding = [](const char* kind, S32 y, S32 h, const std::string& inside)
+   {
+      return std::string("new ") + kind + "() { position = \"0 " + std::to_string(y) +
+             "\"; extent = \"400 " + std::to_string(h) + "\"; " + inside + " };";
+   };
+   const struct
+   {
+      const char* what;
+      std::string children; // inside the view, in its coordinates
+      RectI world;          // the world's part, on screen
+   } cases[] = {
+       {"no picture", "", whole},
+       {"an opaque band at the bottom", picture("solid", 0, 220, 400, 80),
+        RectI(100, 50, 400, 220)},
+       {"a band reaching past the view", picture("solid", -20, 250, 500, 90),
+        RectI(100, 50, 400, 250)},
+       // Only the rows both cover.
+       {"two pictures side by side, one taller",
+        picture("solid", 0, 240, 150, 60) + picture("solid", 150, 200, 250, 100),
+        RectI(100, 50, 400, 240)},
+       {"a band at the top", picture("solid", 0, 0, 400, 30), RectI(100, 80, 400, 270)},
+       {"a gap of one column",
+        picture("solid", 0, 220, 200, 80) + picture("solid", 201, 220, 199, 80), whole},
+       {"a band above the bottom", picture("solid", 0, 200, 400, 50), whole},
+       {"a translucent band", picture("glass", 0, 220, 400, 80), whole},
+       {"a hidden band", picture("solid", 0, 220, 400, 80, "visible = false;"), whole},
+       {"a band in a plain control",
+        holding("GuiControl", 200, 100, picture("solid", 0, 40, 400, 60)),
+        RectI(100, 50, 400, 240)},
+       {"a band cut by its parent",
+        holding("GuiControl", 260, 40, picture("solid", 0, -100, 400, 140)),
+        RectI(100, 50, 400, 260)},
+       {"a band in a control that draws its children its own way",
+        holding("GuiTextCtrl", 200, 100, picture("solid", 0, 40, 400, 60)), whole},
+   };
+   // Without a cover, a point ahead and below lands here.
+   const Point3F ahead(2, 10, -3);
+   mView->onRender(Point2I(100, 50), whole);
+   Point3F expected;
+   ASSERT_TRUE(mView->project(ahead, expected));
+   for (const auto& c : cases)
+   {
+      eval(std::string("new GuiControl(Covers) { extent = \"400 300\"; ") + c.children +
+           " };"
+           "CoveredView.add(Covers);");
+      mView->mWorldDraws.clear();
+      mView->onRender(Point2I(100, 50), whole);
+      ASSERT_EQ(1u, mView->mWorldDraws.size()) << c.what;
+      EXPECT_EQ(c.world, mView->mWorldDraws[0]) << c.what;
+      EXPECT_EQ(c.world, mView->getSavedViewport()) << c.what;
+      // Picking and projecting are those of the whole view still.
+      Point3F screen;
+      ASSERT_TRUE(mView->project(ahead, screen)) << c.what;
+      EXPECT_NEAR(expected.x, screen.x, 0.01f) << c.what;
+      EXPECT_NEAR(expected.y, screen.y, 0.01f) << c.what;
+      eval("Covers.delete();");
+   }
+}
+
+// A view covered all over draws no world, but its children still.
+TEST_F(TSCtrlCoverTest, AViewCoveredAllOverDrawsOnlyItsChildren)
+{
+   eval("new GuiBitmapCtrl(Cover) { extent = \"400 300\"; bitmap = \"art/solid\"; };"
+        "CoveredView.add(Cover);");
+   mDevice->clearLog();
+   mView->onRender(Point2I(100, 50), RectI(100, 50, 400, 300));
+   EXPECT_TRUE(mView->mWorldDraws.empty());
+   EXPECT_FALSE(drawnShapes(*mDevice).empty());
+   EXPECT_EQ(RectI(100, 50, 400, 300), mView->getSavedViewport());
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 IMPLEMENT_CONOBJECT(GuiBitmapCtrl);
 
@@ -110,6 +111,19 @@ void GuiBitmapCtrl::onRender(Point2I offset, const RectI& updateRect)
       device->drawRectOutlineI(RectI(offset, mBounds.extent),
                                mProfile ? mProfile->mBorderColor : kWhite);
    drawChildren(offset, updateRect);
+}
+
+bool GuiBitmapCtrl::coversItsRectOpaquely() const
+{
+   if (typeid(*this) != typeid(GuiBitmapCtrl) || !mTextureObject || !mTextureObject->mOpaque)
+      return false;
+   const Point2I size = getBitmapExtent(mTextureObject);
+   return size.x > 0 && size.y > 0;
+}
+
+bool GuiBitmapCtrl::drawsChildrenPlainly() const
+{
+   return typeid(*this) == typeid(GuiBitmapCtrl);
 }
 
 // The counts are real numbers (a tile for every whole number below them),

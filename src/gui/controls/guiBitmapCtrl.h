@@ -31,6 +31,11 @@ public:
 
    void afterFieldEdit() override;
    void onRender(Point2I offset, const RectI& updateRect) override;
+   // An opaque picture (every texel at full alpha) covers the control,
+   // stretched or tiled, at full modulation; its children are drawn
+   // plainly. Subclasses draw otherwise unless they say so.
+   bool coversItsRectOpaquely() const override;
+   bool drawsChildrenPlainly() const override;
    bool onWake() override;
    void onSleep() override;
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 
 U64 GuiControl::smControlsGone = 0;
 
@@ -498,6 +499,12 @@ void GuiControl::onRender(Point2I offset, const RectI& updateRect)
    if (device && mProfile && mProfile->mBorder)
       drawProfileBorder(RectI(offset, mBounds.extent), mProfile);
    drawChildren(offset, updateRect);
+}
+
+// onRender above draws the children plainly; a subclass may draw otherwise.
+bool GuiControl::drawsChildrenPlainly() const
+{
+   return typeid(*this) == typeid(GuiControl);
 }
 
 // Children in child order, so later ones lie over earlier ones; each draws

@@ -87,6 +87,15 @@ public:
    // offset: the control's top-left corner on screen; updateRect: the
    // clipped part to draw.
    virtual void onRender(Point2I offset, const RectI& updateRect);
+   // Whether drawing the control covers every pixel of its rectangle (as
+   // far as it is drawn) in opaque colour, whatever lies behind: a 3D view
+   // under it need not draw there. False unless the class is sure.
+   virtual bool coversItsRectOpaquely() const { return false; }
+   // Whether the control's drawing draws its children as drawChildren
+   // does, each at its rectangle, clipped only to this control's part
+   // (what a 3D view counts on to find the opaque children over it). True
+   // for a plain GuiControl; a subclass that draws its own says so.
+   virtual bool drawsChildrenPlainly() const;
    virtual bool wantsTooltip(const Point2I& cursor, const char* text);
    virtual void invalidate();
    virtual bool onWake();

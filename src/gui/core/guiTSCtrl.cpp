@@ -8,8 +8,11 @@
 #include "math/mMathFn.h"
 #include "sceneGraph/sceneGraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 IMPLEMENT_CONOBJECT(GuiTSCtrl);
 
@@ -113,6 +116,95 @@ bool GuiTSCtrl::refreshStaleView()
    return true;
 }
 
+namespace
+{
+// At most this many opaque rectangles are looked at a frame.
+constexpr size_t kMaxOpaqueCovers = 256;
+
+// The screen rectangles the opaque descendants cover, each clipped as
+// drawChildren clips it, through the children drawn plainly.
+void collectOpaqueCovers(GuiControl& parent, const Point2I& offset, const RectI& clip,
+                         std::vector<RectI>& covers)
+{
+   for (SimSet::iterator it = parent.begin(); it != parent.end(); ++it)
+   {
+      auto* child = dynamic_cast<GuiControl*>(*it);
+      if (!child || !child->isVisible())
+         continue;
+      const Point2I childOffset = offset + child->getPosition();
+      RectI childClip(childOffset, child->getExtent());
+      if (!childClip.intersect(clip))
+         continue;
+      if (child->coversItsRectOpaquely())
+      {
+         if (covers.size() >= kMaxOpaqueCovers)
+            return;
+         covers.push_back(childClip);
+      }
+      if (child->drawsChildrenPlainly())
+         collectOpaqueCovers(*child, childOffset, childClip, covers);
+   }
+}
+
+// Whether the row y is covered from left to right (exclusive) by the covers.
+bool rowCovered(const std::vector<RectI>& covers, S32 y, S32 left, S32 right)
+{
+   std::vector<std::pair<S32, S32>> spans;
+   for (const RectI& c : covers)
+      if (c.point.y <= y && y < c.point.y + c.extent.y)
+         spans.emplace_back(c.point.x, c.point.x + c.extent.x);
+   std::sort(spans.begin(), spans.end());
+   S32 reached = left;
+   for (const auto& [from, to] : spans)
+   {
+      if (from > reached)
+         break;
+      reached = std::max(reached, to);
+   }
+   return reached >= right;
+}
+} // namespace
+
+RectI GuiTSCtrl::worldRectOf(const Point2I& offset, const RectI& updateRect)
+{
+   std::vector<RectI> covers;
+   collectOpaqueCovers(*this, offset, updateRect, covers);
+   if (covers.empty())
+      return updateRect;
+   const S32 left = updateRect.point.x, right = left + updateRect.extent.x;
+   S32 top = updateRect.point.y, bottom = top + updateRect.extent.y;
+   // Rows between two successive edges of the covers are covered alike:
+   // the bands are tried from each end inwards, up to the first one left
+   // uncovered.
+   std::vector<S32> edges;
+   for (const RectI& c : covers)
+   {
+      edges.push_back(c.point.y);
+      edges.push_back(c.point.y + c.extent.y);
+   }
+   std::sort(edges.begin(), edges.end());
+   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+   for (auto edge = edges.rbegin(); edge != edges.rend() && bottom > top; ++edge)
+   {
+      const S32 bandTop = std::max(*edge, top);
+      if (bandTop >= bottom)
+         continue;
+      if (!rowCovered(covers, bandTop, left, right))
+         break;
+      bottom = bandTop;
+   }
+   for (auto edge = edges.begin(); edge != edges.end() && bottom > top; ++edge)
+   {
+      const S32 bandBottom = std::min(*edge, bottom);
+      if (bandBottom <= top)
+         continue;
+      if (!rowCovered(covers, bandBottom - 1, left, right))
+         break;
+      top = bandBottom;
+   }
+   return RectI(left, top, right - left, std::max(bottom - top, 0));
+}
+
 void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
    GFXDevice* device = GFXDevice::getActive();
@@ -123,9 +215,14 @@ void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
    if (mBounds.extent.x <= 0 || mBounds.extent.y <= 0)
       return;
 
+   // The world where it shows; with none showing, the frustum and saved
+   // state are those of the whole update rectangle, and no world is drawn.
+   const RectI worldRect = worldRectOf(offset, updateRect);
+   const bool worldShows = worldRect.extent.y > 0;
+   const RectI& viewRect = worldShows ? worldRect : updateRect;
    F32 left, right, bottom, top;
-   frustumFor(camera, mBounds.extent, offset, updateRect, left, right, bottom, top);
-   device->setViewport(updateRect);
+   frustumFor(camera, mBounds.extent, offset, viewRect, left, right, bottom, top);
+   device->setViewport(viewRect);
    device->setFrustum(left, right, bottom, top, camera.nearPlane, camera.farPlane);
    if (gClientSceneGraph)
       gClientSceneGraph->setVisibleDistance(camera.farPlane);
@@ -134,12 +231,15 @@ void GuiTSCtrl::onRender(Point2I offset, const RectI& updateRect)
    device->setWorldMatrix(world);
    mSaveProjection = device->getProjectionMatrix();
    mSaveModelview = device->getWorldMatrix();
-   mSaveViewport = updateRect;
+   mSaveViewport = viewRect;
    mViewDrawn = true;
 
-   mDRLSystem.beginFrame(updateRect.point, updateRect.extent);
-   drawWorld(updateRect);
-   mDRLSystem.endFrame();
+   if (worldShows)
+   {
+      mDRLSystem.beginFrame(worldRect.point, worldRect.extent);
+      drawWorld(worldRect);
+      mDRLSystem.endFrame();
+   }
    device->disableShaders();
    drawOverlay(offset, updateRect);
    drawChildren(offset, updateRect);

@@ -1,7 +1,9 @@
 // GuiTSCtrl: the base of every 3D view. Each frame it asks the subclass for
 // a camera (queryCamera), sets up the viewport, frustum and world matrix for
 // the part of the view being drawn, lets the subclass draw the world
-// (drawWorld) and then draws its children over it. The matrices and the
+// (drawWorld) and then draws its children over it. Rows at the bottom or
+// top that opaque children cover from edge to edge (a battle screen's main
+// panel) are left out of the world's part: nobody would see them. The matrices and the
 // viewport of the last render are kept for picking (project and
 // screenToWorld); before the first render they are the identity and
 // 0 0 4096 3072.
@@ -62,6 +64,12 @@ public:
    // Whether the saved matrices are those of a frame drawn since the view
    // was last woken, shown or resized.
    bool isViewDrawn() const { return mViewDrawn; }
+
+   // The part of the update rectangle the world is drawn into: without the
+   // rows at its bottom and top that the opaque children (found through
+   // children drawn plainly) cover from edge to edge. Empty when they
+   // cover it all.
+   RectI worldRectOf(const Point2I& offset, const RectI& updateRect);
 
    // The frustum of the part of the view an update rectangle covers.
    static void frustumFor(const CameraSetup& camera, const Point2I& extent, const Point2I& offset,

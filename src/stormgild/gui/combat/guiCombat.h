@@ -33,6 +33,8 @@ class GuiCombat : public GuiControl
 public:
    typedef GuiControl Parent;
    DECLARE_CONOBJECT(GuiCombat);
+   // Drawn as a plain control: its children each at their rectangles.
+   bool drawsChildrenPlainly() const override { return true; }
 
    static constexpr const char* ObjectName = "GUI_C_MainPanel";
    // A side tile's width; each side gets one more tile for every 600

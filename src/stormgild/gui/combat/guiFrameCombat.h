@@ -46,6 +46,8 @@ class GuiFrameCombat : public GuiControl, public HelpWindowHost
 public:
    typedef GuiControl Parent;
    DECLARE_CONOBJECT(GuiFrameCombat);
+   // Drawn as a plain control: its children each at their rectangles.
+   bool drawsChildrenPlainly() const override { return true; }
 
    static constexpr const char* ObjectName = "GUI_Combat";
    // The help window's pages for the two kinds of match.
