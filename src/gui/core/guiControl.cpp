@@ -507,6 +507,16 @@ bool GuiControl::drawsChildrenPlainly() const
    return typeid(*this) == typeid(GuiControl);
 }
 
+bool GuiControl::placeChild(const GuiControl& child, const Point2I& offset, const RectI& updateRect,
+                            Point2I& childOffset, RectI& clip)
+{
+   if (!child.isVisible())
+      return false;
+   childOffset = offset + child.getPosition();
+   clip = RectI(childOffset, child.getExtent());
+   return clip.intersect(updateRect);
+}
+
 // Children in child order, so later ones lie over earlier ones; each draws
 // clipped to its rectangle's part of the update rectangle.
 void GuiControl::drawChildren(Point2I offset, const RectI& updateRect)
@@ -516,11 +526,9 @@ void GuiControl::drawChildren(Point2I offset, const RectI& updateRect)
       return;
    for (const Held& child : childSnapshot())
    {
-      if (!child || !child->isVisible())
-         continue;
-      const Point2I childOffset = offset + child->getPosition();
-      RectI clip(childOffset, child->getExtent());
-      if (!clip.intersect(updateRect))
+      Point2I childOffset;
+      RectI clip;
+      if (!child || !placeChild(*child, offset, updateRect, childOffset, clip))
          continue;
       device->setClipRect(clip);
       device->setRenderState(GFXRSCullMode, GFXCullNone);

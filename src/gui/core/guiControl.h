@@ -175,6 +175,11 @@ public:
    void sleep();
    void preRender();
    void drawChildren(Point2I offset, const RectI& updateRect);
+   // Where drawChildren draws a child under the offset and update rectangle:
+   // its screen offset and its clip (its rectangle's part of the update
+   // rectangle); false when it draws nothing (hidden, or outside).
+   static bool placeChild(const GuiControl& child, const Point2I& offset, const RectI& updateRect,
+                          Point2I& childOffset, RectI& clip);
    // One line of text in the profile's font within the screen rectangle
    // (offset, extent): placed by the profile's justification (a text wider
    // than the extent starts at its left) and centred on the font height.

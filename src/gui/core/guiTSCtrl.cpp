@@ -129,11 +129,9 @@ void collectOpaqueCovers(GuiControl& parent, const Point2I& offset, const RectI&
    for (SimSet::iterator it = parent.begin(); it != parent.end(); ++it)
    {
       auto* child = dynamic_cast<GuiControl*>(*it);
-      if (!child || !child->isVisible())
-         continue;
-      const Point2I childOffset = offset + child->getPosition();
-      RectI childClip(childOffset, child->getExtent());
-      if (!childClip.intersect(clip))
+      Point2I childOffset;
+      RectI childClip;
+      if (!child || !GuiControl::placeChild(*child, offset, clip, childOffset, childClip))
          continue;
       if (child->coversItsRectOpaquely())
       {

@@ -3,10 +3,10 @@
 // the part of the view being drawn, lets the subclass draw the world
 // (drawWorld) and then draws its children over it. Rows at the bottom or
 // top that opaque children cover from edge to edge (a battle screen's main
-// panel) are left out of the world's part: nobody would see them. The matrices and the
-// viewport of the last render are kept for picking (project and
-// screenToWorld); before the first render they are the identity and
-// 0 0 4096 3072.
+// panel) are left out of the world's part: nobody would see them. The
+// matrices and the viewport of the last render are kept for picking
+// (project and screenToWorld); before the first render they are the
+// identity and 0 0 4096 3072.
 //
 // "$TSControl::frameCount" counts the 3D-view frames drawn; the script
 // method project("x y z") answers a world point's screen place ("x y depth",
